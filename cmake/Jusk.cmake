@@ -1,0 +1,100 @@
+# Build helpers: one library per folder, bundles as directories, one test program per folder.
+
+set(JUSK_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+function(_jusk_folder_for_target target out)
+  set(map
+    foundation platform/foundation coredata platform/coredata cloudkit platform/cloudkit
+    intents platform/intents ui platform/ui render platform/render widgetkit platform/widgetkit
+    store store widgetdata widgetdata widgets widgets tools tools)
+  list(FIND map ${target} i)
+  math(EXPR j "${i} + 1")
+  list(GET map ${j} folder)
+  set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+# jusk_library(NAME FOLDER DEPS...): a static library of every .cpp in FOLDER (an interface
+# library while the folder has none yet).
+function(jusk_library name folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# Copies resources/ into DIR at build time (again whenever a resource changes) and writes
+# DIR/Info.plist from INFO_PLIST_IN.
+function(_jusk_resources stamp_target dir info_plist_in)
+  file(GLOB_RECURSE res CONFIGURE_DEPENDS ${JUSK_RESOURCES_DIR}/*)
+  set(stamp ${CMAKE_BINARY_DIR}/stamps/${stamp_target}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${JUSK_RESOURCES_DIR} ${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${res}
+    COMMENT "Copying resources into ${dir}")
+  add_custom_target(${stamp_target} ALL DEPENDS ${stamp})
+  if(EXISTS ${info_plist_in})
+    configure_file(${info_plist_in} ${dir}/Info.plist @ONLY)
+  endif()
+endfunction()
+
+# jusk_bundle(NAME DEPS...): NAME/main.cpp built into build/NAME.appex/NAME with NAME/Info.plist.in.
+function(jusk_bundle name)
+  set(dir ${CMAKE_BINARY_DIR}/${name}.appex)
+  _jusk_resources(${name}_resources ${dir} ${CMAKE_SOURCE_DIR}/${name}/Info.plist.in)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  if(srcs)
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+    add_dependencies(${name} ${name}_resources)
+  endif()
+endfunction()
+
+# jusk_tool(NAME FOLDER DEPS...): a developer program written to build/NAME.
+function(jusk_tool name folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The tools' bundle is the build directory itself: they find the data model, the default
+  # settings and the tables there, next to their Info.plist (tools/Info.plist.in).
+  if(NOT TARGET tools_bundle)
+    _jusk_resources(tools_bundle ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/tools/Info.plist.in)
+  endif()
+  add_dependencies(${name} tools_bundle)
+endfunction()
+
+function(jusk_test_bundle dir)
+  set(JUSK_TEST_BUNDLE ${dir} PARENT_SCOPE)
+  _jusk_resources(tests_bundle ${dir} ${CMAKE_SOURCE_DIR}/tests/Info.plist.in)
+endfunction()
+
+# jusk_tests(TARGET): every tests/<folder>/*.cpp into one program, build/tests/<TARGET>_tests.
+function(jusk_tests target)
+  _jusk_folder_for_target(${target} folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe ${target}_tests)
+  add_executable(${exe} ${srcs})
+  if(target STREQUAL "tools")
+    target_link_libraries(${exe} PRIVATE widgets GTest::gtest GTest::gmock GTest::gtest_main)
+  else()
+    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  target_compile_definitions(${exe} PRIVATE
+    JUSK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" JUSK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${JUSK_TEST_BUNDLE})
+  add_dependencies(${exe} tests_bundle)
+  gtest_discover_tests(${exe} WORKING_DIRECTORY ${JUSK_TEST_BUNDLE} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+endfunction()
