@@ -1,0 +1,31 @@
+// JSON text to values and back (nlohmann::json), with the platform parser's rules: the top-level
+// value must be an array or an object, text must be valid UTF-8, nesting is limited. Errors come
+// back as values; no exception leaves. Any thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+struct JSONResult {
+    std::optional<nlohmann::json> object;
+    std::string error;  // the parser's description when there is no object
+    explicit operator bool() const { return object.has_value(); }
+};
+
+class JSONSerialization {
+public:
+    static constexpr int maximumNestingDepth = 512;
+
+    static JSONResult JSONObjectWithData(std::string_view data);
+    // Compact text, or with line breaks and two-space indentation when `pretty`. Nothing (and an
+    // error text) for values the format cannot hold: invalid UTF-8 or non-finite numbers.
+    static std::optional<std::string> dataWithJSONObject(const nlohmann::json& value, bool pretty = false,
+                                                         std::string* error = nullptr);
+};
+
+}  // namespace foundation

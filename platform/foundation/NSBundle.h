@@ -1,0 +1,46 @@
+// Bundles: a directory with an Info.plist and resources. The main bundle is the directory of the
+// running executable (an extension's `.appex`, the tests' bundle, the tools' build directory);
+// tests may point it elsewhere with `setMainBundlePath`. Bundles are shared objects; any thread.
+#pragma once
+
+#include "platform/foundation/PropertyList.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace foundation {
+
+class NSBundle {
+public:
+    static std::shared_ptr<NSBundle> mainBundle();
+    static void setMainBundlePath(const std::filesystem::path& dir);
+    // The bundle at that directory, or nothing when it is not a directory.
+    static std::shared_ptr<NSBundle> bundleWithPath(const std::filesystem::path& dir);
+
+    explicit NSBundle(std::filesystem::path dir);
+
+    const std::filesystem::path& bundlePath() const { return path_; }
+    const std::filesystem::path& resourcePath() const { return path_; }
+    // The Info.plist as read when the bundle was opened (an empty dictionary when it is missing
+    // or damaged).
+    const PropertyList& infoDictionary() const { return info_; }
+    std::optional<PropertyList> objectForInfoDictionaryKey(const std::string& key) const;
+    std::optional<std::string> bundleIdentifier() const;
+
+    // `<bundle>/[subdirectory/]name[.type]`, when it exists (a file or a directory). An empty type
+    // takes `name` as the whole file name.
+    std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type,
+                                                         const std::string& subdirectory = {}) const;
+    std::optional<std::filesystem::path> URLForResource(const std::string& name, const std::string& extension,
+                                                        const std::string& subdirectory = {}) const {
+        return pathForResource(name, extension, subdirectory);
+    }
+
+private:
+    std::filesystem::path path_;
+    PropertyList info_;
+};
+
+}  // namespace foundation

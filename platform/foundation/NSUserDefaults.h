@@ -1,0 +1,49 @@
+// A user-defaults suite of an app group: a property list at
+// `<container>/Library/Preferences/<suite>.plist`. Every read opens the file afresh, so a value the
+// host app wrote a moment ago is seen; every write rewrites the file atomically. A suite whose
+// container is unknown reads as empty and ignores writes. Any thread.
+#pragma once
+
+#include "platform/foundation/PropertyList.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace foundation {
+
+class NSUserDefaults {
+public:
+    explicit NSUserDefaults(std::string suiteName);
+
+    const std::string& suiteName() const { return suite_; }
+    // Where the suite lives, or nothing without a container.
+    std::optional<std::filesystem::path> plistPath() const;
+
+    std::optional<PropertyList> objectForKey(const std::string& key) const;
+    // Numbers, and texts such as "YES", "true" or "1", read as true when not zero.
+    bool boolForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    // A text, or a number's decimal text; nothing for any other kind.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<PropertyList::Dictionary> dictionaryForKey(const std::string& key) const;
+    std::optional<PropertyList::Array> arrayForKey(const std::string& key) const;
+    // Every key of the suite.
+    PropertyList::Dictionary dictionaryRepresentation() const;
+
+    void setObject(const PropertyList& value, const std::string& key);
+    void setBool(bool value, const std::string& key) { setObject(PropertyList(value), key); }
+    void setInteger(int64_t value, const std::string& key) { setObject(PropertyList(value), key); }
+    void setFloat(float value, const std::string& key) { setObject(PropertyList(value), key); }
+    void setDouble(double value, const std::string& key) { setObject(PropertyList(value), key); }
+    void removeObjectForKey(const std::string& key);
+    // Writes are immediate; kept for callers that ask for it.
+    bool synchronize() const { return plistPath().has_value(); }
+
+private:
+    std::string suite_;
+};
+
+}  // namespace foundation

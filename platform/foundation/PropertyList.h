@@ -1,0 +1,108 @@
+// Property lists: the value tree (booleans, signed 64-bit integers, reals, strings, data, dates,
+// arrays, dictionaries ordered by key) and their files, read in XML or binary form and written
+// atomically. Reading never throws and never trusts its input: malformed, truncated or empty data
+// gives nothing and an error text. Values are plain; any thread.
+#pragma once
+
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSNumber.h"
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace foundation {
+
+class PropertyList {
+public:
+    using Array = std::vector<PropertyList>;
+    using Dictionary = std::map<std::string, PropertyList>;
+    using Data = std::vector<uint8_t>;
+    enum class Type { null, boolean, integer, real, string, data, date, array, dictionary };
+
+    PropertyList() = default;
+    PropertyList(bool v) : value_(v) {}
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    PropertyList(T v) : value_(static_cast<int64_t>(v)) {}
+    PropertyList(double v) : value_(v) {}
+    PropertyList(float v) : value_(static_cast<double>(v)) {}
+    PropertyList(const char* v) : value_(std::string(v)) {}
+    PropertyList(std::string v) : value_(std::move(v)) {}
+    PropertyList(std::string_view v) : value_(std::string(v)) {}
+    PropertyList(Data v) : value_(std::move(v)) {}
+    PropertyList(NSDate v) : value_(v) {}
+    PropertyList(Array v) : value_(std::move(v)) {}
+    PropertyList(Dictionary v) : value_(std::move(v)) {}
+    // A number as a property list: absent gives null, a boolean a boolean, and so on.
+    static PropertyList fromNumber(const NSNumber& n);
+
+    Type type() const { return static_cast<Type>(value_.index()); }
+    bool isNull() const { return type() == Type::null; }
+    bool isBoolean() const { return type() == Type::boolean; }
+    bool isInteger() const { return type() == Type::integer; }
+    bool isReal() const { return type() == Type::real; }
+    // Booleans, integers and reals: what the platform calls a number.
+    bool isNumber() const { return isBoolean() || isInteger() || isReal(); }
+    bool isString() const { return type() == Type::string; }
+    bool isData() const { return type() == Type::data; }
+    bool isDate() const { return type() == Type::date; }
+    bool isArray() const { return type() == Type::array; }
+    bool isDictionary() const { return type() == Type::dictionary; }
+
+    // Typed reads; the wrong kind gives the empty value (false, 0, "", an empty list...).
+    bool asBool() const { return numberValue().boolValue(); }
+    int64_t asInteger() const { return numberValue().integerValue(); }
+    double asReal() const { return numberValue().doubleValue(); }
+    // The number of a boolean, integer or real; absent for every other kind.
+    NSNumber numberValue() const;
+    const std::string& asString() const;
+    const Data& asData() const;
+    std::optional<NSDate> asDate() const;
+    const Array& asArray() const;
+    const Dictionary& asDictionary() const;
+
+    // Dictionary access: the member of that key, or nothing (also when this is not a dictionary).
+    const PropertyList* objectForKey(const std::string& key) const;
+    // Sets a member (a non-dictionary becomes an empty dictionary first).
+    void setObject(const std::string& key, PropertyList value);
+    void removeObjectForKey(const std::string& key);
+    // Mutable access to the list and dictionary (converting this value when of another kind).
+    Array& array();
+    Dictionary& dictionary();
+
+    bool operator==(const PropertyList& other) const;
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, Data, NSDate, Array, Dictionary> value_;
+};
+
+enum class PropertyListFormat { xml, binary };
+
+struct PropertyListReadResult {
+    std::optional<PropertyList> value;
+    std::string error;  // why nothing was read
+    std::optional<PropertyListFormat> format;
+    explicit operator bool() const { return value.has_value(); }
+};
+
+class PropertyListSerialization {
+public:
+    static PropertyListReadResult propertyListWithData(std::string_view data);
+    static PropertyListReadResult readFile(const std::filesystem::path& path);
+    // The bytes of `value` in the format (nothing when the value holds a null, which no property
+    // list can store).
+    static std::optional<std::string> dataWithPropertyList(const PropertyList& value, PropertyListFormat format,
+                                                           std::string* error = nullptr);
+    // Writes to a temporary file beside `path`, then renames it over `path`.
+    static bool writeFile(const std::filesystem::path& path, const PropertyList& value,
+                          PropertyListFormat format = PropertyListFormat::xml, std::string* error = nullptr);
+};
+
+}  // namespace foundation

@@ -1,0 +1,42 @@
+#include "platform/foundation/NSBundle.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace foundation;
+
+TEST(NSBundle, MainBundleIsTheExecutablesDirectory) {
+    auto main = NSBundle::mainBundle();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->bundlePath(), std::filesystem::path(JUSK_BINARY_DIR) / "tests");
+    auto group = main->objectForInfoDictionaryKey("AppGroupIdentifier");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->asString(), "group.com.quorvane.tracker");
+    EXPECT_FALSE(main->objectForInfoDictionaryKey("NoSuchKey"));
+    EXPECT_TRUE(main->pathForResource("Settings", "plist"));
+}
+
+TEST(NSBundle, ResourceLookup) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "en.lproj");
+    std::filesystem::create_directories(dir / "Jusk.momd");
+    std::ofstream(dir / "en.lproj/Localizable.strings") << "\"a\" = \"b\";";
+    std::ofstream(dir / "Info.plist") << "damaged";
+    auto bundle = NSBundle::bundleWithPath(dir.path());
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->infoDictionary().isDictionary());
+    EXPECT_FALSE(bundle->objectForInfoDictionaryKey("AppGroupIdentifier"));
+    EXPECT_EQ(bundle->pathForResource("Localizable", "strings", "en.lproj"), dir / "en.lproj/Localizable.strings");
+    EXPECT_FALSE(bundle->pathForResource("Localizable", "strings"));
+    EXPECT_FALSE(bundle->pathForResource("Localizable", "strings", "fr.lproj"));
+    EXPECT_EQ(bundle->pathForResource("Jusk", "momd"), dir / "Jusk.momd");
+    EXPECT_EQ(bundle->URLForResource("Jusk.momd", ""), dir / "Jusk.momd");
+    EXPECT_FALSE(NSBundle::bundleWithPath(dir / "nothing"));
+
+    const auto original = NSBundle::mainBundle()->bundlePath();
+    NSBundle::setMainBundlePath(dir.path());
+    EXPECT_EQ(NSBundle::mainBundle()->bundlePath(), dir.path());
+    NSBundle::setMainBundlePath(original);
+}

@@ -1,0 +1,132 @@
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace foundation;
+
+namespace {
+
+PropertyList sample() {
+    PropertyList::Dictionary nested{{"flag", true}, {"list", PropertyList::Array{1, -2, 2.5, "x"}}};
+    return PropertyList(PropertyList::Dictionary{
+        {"negative", int64_t{-42}},
+        {"min", std::numeric_limits<int64_t>::min()},
+        {"big", std::numeric_limits<int64_t>::max()},
+        {"real", 2475.5},
+        {"name", "Zoë & <friends>"},
+        {"empty", ""},
+        {"date", *NSDate::fromISO8601("2026-12-14T05:58:24Z")},
+        {"data", PropertyList::Data{0, 1, 2, 255}},
+        {"off", false},
+        {"nested", nested},
+        {"emptyList", PropertyList::Array{}},
+        {"emptyDict", PropertyList::Dictionary{}},
+    });
+}
+
+}  // namespace
+
+TEST(PropertyList, BothFormatsRoundTripEveryKind) {
+    for (auto format : {PropertyListFormat::xml, PropertyListFormat::binary}) {
+        SCOPED_TRACE(format == PropertyListFormat::xml ? "xml" : "binary");
+        auto bytes = PropertyListSerialization::dataWithPropertyList(sample(), format);
+        ASSERT_TRUE(bytes);
+        auto read = PropertyListSerialization::propertyListWithData(*bytes);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(read.format, format);
+        EXPECT_EQ(*read.value, sample());
+        EXPECT_EQ(read.value->objectForKey("negative")->asInteger(), -42);
+    }
+}
+
+TEST(PropertyList, XMLWrittenByHandReads) {
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>goalCalories</key><integer>-2000</integer>
+  <key>w</key><real>70.5</real>
+  <key>when</key><date>2026-12-14T05:58:24Z</date>
+  <key>ok</key><true/>
+</dict></plist>)";
+    auto read = PropertyListSerialization::propertyListWithData(xml);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.value->objectForKey("goalCalories")->asInteger(), -2000);
+    EXPECT_EQ(read.value->objectForKey("w")->asReal(), 70.5);
+    EXPECT_EQ(read.value->objectForKey("when")->asDate()->iso8601(), "2026-12-14T05:58:24Z");
+    EXPECT_TRUE(read.value->objectForKey("ok")->asBool());
+    EXPECT_EQ(read.value->objectForKey("missing"), nullptr);
+}
+
+TEST(PropertyList, DamagedInputGivesAnErrorNeverACrash) {
+    for (auto format : {PropertyListFormat::xml, PropertyListFormat::binary}) {
+        const std::string whole = *PropertyListSerialization::dataWithPropertyList(sample(), format);
+        // Every truncation, and every single-byte corruption of the binary form.
+        for (size_t n = 0; n < whole.size(); ++n) {
+            auto read = PropertyListSerialization::propertyListWithData(std::string_view(whole).substr(0, n));
+            if (!read) {
+                EXPECT_FALSE(read.error.empty());
+            }
+        }
+        if (format == PropertyListFormat::binary) {
+            for (size_t i = 8; i < whole.size(); ++i) {
+                std::string bad = whole;
+                bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+                (void)PropertyListSerialization::propertyListWithData(bad);
+            }
+        }
+    }
+    const std::string cases[] = {
+        "", "   ", "bplist00", "hello", "<plist>", "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><key>a</key><integer>1</integer>", "\xEF\xBB\xBF", std::string("bplist00\0\0\0\0", 12),
+        std::string(10000, '<'), "<plist>" + std::string(3000, '[') + "</plist>",
+        [] { std::string s = "<plist>"; for (int i = 0; i < 2000; ++i) s += "<array>"; return s + "</plist>"; }(),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.substr(0, 40));
+        auto read = PropertyListSerialization::propertyListWithData(c);
+        if (!read) {
+            EXPECT_FALSE(read.error.empty());
+        }
+    }
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(""));
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData("not a plist"));
+}
+
+TEST(PropertyList, FilesAreWrittenAtomically) {
+    testsupport::TempDir dir;
+    const auto path = dir / "Settings.plist";
+    EXPECT_FALSE(PropertyListSerialization::readFile(path));
+    ASSERT_TRUE(PropertyListSerialization::writeFile(path, sample(), PropertyListFormat::binary));
+    ASSERT_TRUE(PropertyListSerialization::writeFile(path, sample()));
+    auto read = PropertyListSerialization::readFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.format, PropertyListFormat::xml);
+    EXPECT_EQ(*read.value, sample());
+    // Nothing but the file itself is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    std::string error;
+    EXPECT_FALSE(PropertyListSerialization::writeFile(dir / "missing-dir" / "x.plist", sample(),
+                                                      PropertyListFormat::xml, &error));
+    EXPECT_FALSE(error.empty());
+    PropertyList withNull(PropertyList::Dictionary{{"a", PropertyList()}});
+    EXPECT_FALSE(PropertyListSerialization::writeFile(path, withNull));
+    EXPECT_EQ(*PropertyListSerialization::readFile(path).value, sample());
+}
+
+TEST(PropertyList, TypedReadsOfTheWrongKindAreEmpty) {
+    PropertyList text("12");
+    EXPECT_EQ(text.asInteger(), 0);
+    EXPECT_FALSE(text.numberValue().has_value());
+    EXPECT_TRUE(PropertyList(int64_t{3}).isNumber());
+    EXPECT_EQ(PropertyList(true).numberValue(), NSNumber::withBool(true));
+    EXPECT_TRUE(PropertyList(3.5).asString().empty());
+    EXPECT_TRUE(PropertyList(3.5).asArray().empty());
+    EXPECT_EQ(PropertyList(3.5).objectForKey("a"), nullptr);
+    PropertyList d;
+    d.setObject("k", 1);
+    d.removeObjectForKey("missing");
+    EXPECT_EQ(d.objectForKey("k")->asInteger(), 1);
+}
