@@ -1,0 +1,248 @@
+#include "platform/widgetkit/NSExtensionMain.h"
+
+#include "platform/widgetkit/SystemVersion.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <set>
+
+namespace widgetkit {
+
+namespace {
+
+const std::set<std::string> kValueOptions = {"--kind", "--family", "--intent", "--container", "--now", "--lang",
+                                             "--tz", "--os", "--icloud", "--appearance", "--scale", "--format",
+                                             "--out", "--request"};
+
+std::optional<double> parseScale(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 || value > 16) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void printJSON(std::ostream& out, const nlohmann::ordered_json& j) { out << j.dump(2) << "\n"; }
+
+TimelineProviderContext contextFor(WidgetFamily family) {
+    TimelineProviderContext context;
+    context.family = family;
+    context.displaySize = displaySize(family);
+    return context;
+}
+
+nlohmann::ordered_json answerHead(const ResolvedWidget& widget) {
+    nlohmann::ordered_json j;
+    j["kind"] = widget.configuration.kind();
+    j["family"] = shortName(widget.family);
+    return j;
+}
+
+int verbWidgets(const HostRequest&, const WidgetBundle& bundle, std::ostream& out, std::ostream&) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& configuration : bundle.body()) list.push_back(configuration.json());
+    printJSON(out, list);
+    return 0;
+}
+
+int verbEntry(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto widget = resolveWidget(request, bundle, error);
+    if (!widget) {
+        err << error << "\n";
+        return 2;
+    }
+    auto context = contextFor(widget->family);
+    std::optional<HostEntry> entry = request.verb == "placeholder"
+                                         ? widget->configuration.placeholder(context)
+                                         : widget->configuration.snapshot(request.intent, context);
+    if (!entry) {
+        err << request.verb << ": the widget's provider gave no entry\n";
+        return 1;
+    }
+    auto j = answerHead(*widget);
+    j["entry"] = entry->json;
+    printJSON(out, j);
+    return 0;
+}
+
+int verbTimeline(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto widget = resolveWidget(request, bundle, error);
+    if (!widget) {
+        err << error << "\n";
+        return 2;
+    }
+    auto timeline = widget->configuration.timeline(request.intent, contextFor(widget->family));
+    if (!timeline) {
+        err << "timeline: the widget's provider gave no timeline\n";
+        return 1;
+    }
+    auto j = answerHead(*widget);
+    auto entries = nlohmann::ordered_json::array();
+    for (const auto& e : timeline->entries) entries.push_back(e.json);
+    j["entries"] = std::move(entries);
+    j["policy"] = timeline->policy.json();
+    printJSON(out, j);
+    return 0;
+}
+
+}  // namespace
+
+std::map<std::string, HostVerb>& hostVerbs() {
+    static std::map<std::string, HostVerb> verbs = {
+        {"widgets", verbWidgets},
+        {"placeholder", verbEntry},
+        {"snapshot", verbEntry},
+        {"timeline", verbTimeline},
+    };
+    return verbs;
+}
+
+std::optional<HostRequest> parseHostRequest(const std::vector<std::string>& arguments, std::string& error) {
+    if (arguments.empty()) {
+        error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline";
+        return std::nullopt;
+    }
+    HostRequest request;
+    request.verb = arguments[0];
+    if (!hostVerbs().count(request.verb)) {
+        error = "unknown verb \"" + request.verb + "\"";
+        return std::nullopt;
+    }
+    std::set<std::string> seen;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        } else {
+            if (!kValueOptions.count(name)) {
+                error = "unknown option \"" + name + "\"";
+                return std::nullopt;
+            }
+            if (i + 1 >= arguments.size()) {
+                error = name + ": missing value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (!kValueOptions.count(name)) {
+            error = "unknown option \"" + name + "\"";
+            return std::nullopt;
+        }
+        if (!seen.insert(name).second) {
+            error = name + ": given twice";
+            return std::nullopt;
+        }
+        if (name == "--kind") {
+            request.kind = value;
+        } else if (name == "--family") {
+            request.family = familyFromShortName(value);
+            if (!request.family) {
+                error = "--family: unknown family \"" + value + "\" (small, medium or large)";
+                return std::nullopt;
+            }
+        } else if (name == "--intent") {
+            request.intent = value;
+        } else if (name == "--container") {
+            request.device.container = value;
+        } else if (name == "--now") {
+            request.device.now = value;
+        } else if (name == "--lang") {
+            request.device.language = value;
+        } else if (name == "--tz") {
+            request.device.timeZone = value;
+        } else if (name == "--os") {
+            request.device.osVersion = value;
+        } else if (name == "--icloud") {
+            request.device.iCloud = value;
+        } else if (name == "--appearance") {
+            if (value != "light" && value != "dark") {
+                error = "--appearance: expected light or dark, got \"" + value + "\"";
+                return std::nullopt;
+            }
+            request.appearance = value;
+        } else if (name == "--scale") {
+            request.scale = parseScale(value);
+            if (!request.scale) {
+                error = "--scale: expected a number of pixels per point, got \"" + value + "\"";
+                return std::nullopt;
+            }
+        } else if (name == "--format") {
+            if (value != "png" && value != "svg" && value != "tree") {
+                error = "--format: expected png, svg or tree, got \"" + value + "\"";
+                return std::nullopt;
+            }
+            request.format = value;
+        } else if (name == "--out") {
+            request.out = value;
+        } else if (name == "--request") {
+            if (value != "placeholder" && value != "snapshot" && value != "timeline") {
+                error = "--request: expected placeholder, snapshot or timeline, got \"" + value + "\"";
+                return std::nullopt;
+            }
+            request.request = value;
+        }
+    }
+    return request;
+}
+
+std::optional<ResolvedWidget> resolveWidget(const HostRequest& request, const WidgetBundle& bundle,
+                                            std::string& error) {
+    if (!request.kind) {
+        error = request.verb + ": --kind is required";
+        return std::nullopt;
+    }
+    for (const auto& configuration : bundle.body()) {
+        if (configuration.type() == WidgetConfiguration::Type::empty || configuration.kind() != *request.kind) continue;
+        if (configuration.families().empty()) {
+            error = "--kind: widget \"" + *request.kind + "\" supports no family";
+            return std::nullopt;
+        }
+        WidgetFamily family = request.family.value_or(configuration.families().front());
+        if (!configuration.supports(family)) {
+            error = "--family: widget \"" + *request.kind + "\" is not offered in the " + shortName(family) + " family";
+            return std::nullopt;
+        }
+        if (request.intent && configuration.type() != WidgetConfiguration::Type::intentConfiguration) {
+            error = "--intent: widget \"" + *request.kind + "\" has no configuration intent";
+            return std::nullopt;
+        }
+        return ResolvedWidget{configuration, family};
+    }
+    auto version = operatingSystemVersion();
+    error = "--kind: no widget of kind \"" + *request.kind + "\" on iOS " + std::to_string(version.majorVersion);
+    return std::nullopt;
+}
+
+int NSExtensionMain(const std::vector<std::string>& arguments, const std::function<int()>& programMain,
+                    std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto request = parseHostRequest(arguments, error);
+    if (!request) {
+        err << error << "\n";
+        return 2;
+    }
+    if (auto deviceError = applyDeviceOptions(request->device)) {
+        err << *deviceError << "\n";
+        return 2;
+    }
+    if (int status = programMain(); status != 0) return status;
+    auto bundle = WidgetBundle::installed();
+    if (!bundle) {
+        err << "the program handed no widget bundle to the framework\n";
+        return 1;
+    }
+    return hostVerbs().at(request->verb)(*request, *bundle, out, err);
+}
+
+int NSExtensionMain(int argc, char** argv, const std::function<int()>& programMain) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return NSExtensionMain(arguments, programMain, std::cout, std::cerr);
+}
+
+}  // namespace widgetkit

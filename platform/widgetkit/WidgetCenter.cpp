@@ -1,0 +1,157 @@
+#include "platform/widgetkit/WidgetCenter.h"
+
+#include "platform/widgetkit/HostEnvironment.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace widgetkit {
+
+namespace {
+
+std::mutex gStateMutex;
+
+struct State {
+    std::vector<WidgetInfo> widgets;
+    std::optional<foundation::NSDate> reloadRequestedAt;
+};
+
+// Reads the state file. A missing file is an empty state; a file that is not what this host
+// writes is an error.
+std::optional<State> readState(const std::string& path, std::string& error) {
+    State state;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return state;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        error = "The widget state file could not be read: " + path;
+        return std::nullopt;
+    }
+    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "The widget state file is damaged: " + path;
+        return std::nullopt;
+    }
+    if (auto it = j.find("widgets"); it != j.end()) {
+        if (!it->is_array()) {
+            error = "The widget state file is damaged: " + path;
+            return std::nullopt;
+        }
+        for (const auto& w : *it) {
+            if (!w.is_object() || !w.contains("kind") || !w["kind"].is_string() || !w.contains("family") ||
+                !w["family"].is_string()) {
+                error = "The widget state file is damaged: " + path;
+                return std::nullopt;
+            }
+            auto family = familyFromShortName(w["family"].get<std::string>());
+            if (!family) {
+                error = "The widget state file names an unknown family: " + path;
+                return std::nullopt;
+            }
+            WidgetInfo info{w["kind"].get<std::string>(), *family, std::nullopt};
+            if (auto c = w.find("configuration"); c != w.end() && c->is_string()) info.configurationIdentifier = c->get<std::string>();
+            state.widgets.push_back(std::move(info));
+        }
+    }
+    if (auto it = j.find("reloadRequestedAt"); it != j.end() && it->is_string()) {
+        state.reloadRequestedAt = foundation::NSDate::fromISO8601(it->get<std::string>());
+    }
+    return state;
+}
+
+bool writeState(const std::string& path, const State& state) {
+    nlohmann::ordered_json j;
+    auto widgets = nlohmann::ordered_json::array();
+    for (const auto& w : state.widgets) {
+        nlohmann::ordered_json e;
+        e["kind"] = w.kind;
+        e["family"] = shortName(w.family);
+        e["configuration"] = w.configurationIdentifier ? nlohmann::ordered_json(*w.configurationIdentifier)
+                                                       : nlohmann::ordered_json(nullptr);
+        widgets.push_back(std::move(e));
+    }
+    j["widgets"] = std::move(widgets);
+    if (state.reloadRequestedAt) j["reloadRequestedAt"] = state.reloadRequestedAt->iso8601();
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << j.dump(2) << "\n";
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+WidgetCenter& WidgetCenter::shared() {
+    static WidgetCenter center;
+    return center;
+}
+
+std::string WidgetCenter::stateFilePath() const {
+    if (stateFilePath_) return *stateFilePath_;
+    std::string container = appGroupContainerPath();
+    while (container.size() > 1 && container.back() == '/') container.pop_back();
+    return container + ".widgets.json";
+}
+
+void WidgetCenter::setStateFilePath(std::optional<std::string> path) { stateFilePath_ = std::move(path); }
+
+void WidgetCenter::reloadAllTimelines() {
+    std::lock_guard lock(gStateMutex);
+    std::string error;
+    auto state = readState(stateFilePath(), error);
+    if (!state) return;  // a damaged file is left for the host to look at
+    state->reloadRequestedAt = foundation::NSDate::now();
+    writeState(stateFilePath(), *state);
+}
+
+void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfigurationsResult)>& completion) {
+    WidgetConfigurationsResult result;
+    {
+        std::lock_guard lock(gStateMutex);
+        std::string error;
+        auto state = readState(stateFilePath(), error);
+        if (state) {
+            result.configurations = std::move(state->widgets);
+        } else {
+            result.error = WidgetCenterError{error};
+        }
+    }
+    completion(std::move(result));
+}
+
+bool WidgetCenter::addConfiguration(const WidgetInfo& info) {
+    std::lock_guard lock(gStateMutex);
+    std::string error;
+    auto state = readState(stateFilePath(), error);
+    if (!state) state = State{};  // a damaged file is replaced by a fresh one
+    for (const auto& w : state->widgets) {
+        if (w == info) return true;
+    }
+    state->widgets.push_back(info);
+    return writeState(stateFilePath(), *state);
+}
+
+std::optional<foundation::NSDate> WidgetCenter::lastReloadRequest() const {
+    std::lock_guard lock(gStateMutex);
+    std::string error;
+    auto state = readState(stateFilePath(), error);
+    return state ? state->reloadRequestedAt : std::nullopt;
+}
+
+}  // namespace widgetkit

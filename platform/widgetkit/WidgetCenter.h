@@ -1,0 +1,63 @@
+// The framework's door for the host app: ask for every timeline to be reloaded, and learn which
+// widgets the user has put on the home screen. The widget host keeps the installed widgets in a
+// small state file beside the app group's container ("<container>.widgets.json"): the gallery and
+// drawing verbs record what they show there. One shared instance; any thread (each call reads or
+// writes the file afresh, the write is atomic).
+#pragma once
+
+#include "platform/foundation/NSDate.h"
+#include "platform/widgetkit/WidgetFamily.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace widgetkit {
+
+// One installed widget: its kind, its family and, for intent widgets, the chosen type identifier.
+struct WidgetInfo {
+    std::string kind;
+    WidgetFamily family = WidgetFamily::systemSmall;
+    std::optional<std::string> configurationIdentifier;
+
+    bool operator==(const WidgetInfo&) const = default;
+};
+
+struct WidgetCenterError {
+    std::string localizedDescription;
+};
+
+// The answer of getCurrentConfigurations: the widgets, or the error that kept the host from
+// reading them.
+struct WidgetConfigurationsResult {
+    std::vector<WidgetInfo> configurations;
+    std::optional<WidgetCenterError> error;
+};
+
+class WidgetCenter {
+public:
+    static WidgetCenter& shared();
+
+    // Asks the host to reload every timeline of the extension's widgets; returns at once.
+    void reloadAllTimelines();
+    // Calls the completion once, on the calling thread, with the installed widgets in the order
+    // they were added. A missing state file means no widget is installed; a damaged one is an error.
+    void getCurrentConfigurations(const std::function<void(WidgetConfigurationsResult)>& completion);
+
+    // Host side.
+    // The state file; by default beside the container of the main bundle's app group.
+    std::string stateFilePath() const;
+    void setStateFilePath(std::optional<std::string> path);
+    // Records an installed widget (once per kind, family and configuration). False when the state
+    // file cannot be written.
+    bool addConfiguration(const WidgetInfo& info);
+    // When the last reload of all timelines was asked for, if ever.
+    std::optional<foundation::NSDate> lastReloadRequest() const;
+
+private:
+    WidgetCenter() = default;
+    std::optional<std::string> stateFilePath_;
+};
+
+}  // namespace widgetkit

@@ -1,0 +1,260 @@
+#include "platform/widgetkit/NSExtensionMain.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NSTimeZone.h"
+#include "platform/widgetkit/SystemVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using foundation::NSDate;
+using namespace widgetkit;
+
+// A counting widget: one entry a minute for `count` minutes, then a reload at the last one.
+struct CountEntry {
+    NSDate date;
+    int value = 0;
+    std::optional<std::string> configuration;
+};
+
+nlohmann::ordered_json toJSON(const CountEntry& e) {
+    nlohmann::ordered_json j;
+    j["date"] = e.date.iso8601();
+    j["value"] = e.value;
+    if (e.configuration) j["configuration"] = *e.configuration;
+    return j;
+}
+
+struct CountProvider {
+    using Entry = CountEntry;
+    int count = 3;
+    Entry placeholder(const TimelineProviderContext&) const { return {NSDate::now(), -1, std::nullopt}; }
+    void getSnapshot(const TimelineProviderContext& context, const std::function<void(Entry)>& completion) const {
+        completion({NSDate::now(), static_cast<int>(context.family), std::nullopt});
+    }
+    void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<Entry>)>& completion) const {
+        Timeline<Entry> t;
+        for (int i = 0; i < count; ++i) t.entries.push_back({NSDate::now().dateByAddingTimeInterval(60.0 * i), i, std::nullopt});
+        t.policy = TimelineReloadPolicy::after(t.entries.back().date);
+        completion(t);
+    }
+};
+
+struct ChoiceIntent {
+    std::optional<std::string> type;
+};
+
+struct ChoiceProvider {
+    using Entry = CountEntry;
+    using Intent = ChoiceIntent;
+    Entry placeholder(const TimelineProviderContext&) const { return {NSDate::now(), 0, std::nullopt}; }
+    void getSnapshot(std::shared_ptr<Intent> intent, const TimelineProviderContext&,
+                     const std::function<void(Entry)>& completion) const {
+        completion({NSDate::now(), 1, intent->type.value_or("unset")});
+    }
+    void getTimeline(std::shared_ptr<Intent> intent, const TimelineProviderContext&,
+                     const std::function<void(Timeline<Entry>)>& completion) const {
+        completion({{{NSDate::now(), 2, intent->type.value_or("unset")}}, TimelineReloadPolicy::never()});
+    }
+};
+
+// A provider that forgets to call its completion.
+struct SilentProvider {
+    using Entry = CountEntry;
+    Entry placeholder(const TimelineProviderContext&) const { return {}; }
+    void getSnapshot(const TimelineProviderContext&, const std::function<void(Entry)>&) const {}
+    void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<Entry>)>&) const {}
+};
+
+struct CountWidget {
+    std::string kind = "Count Widget";
+    WidgetConfiguration body() const {
+        if (!isOperatingSystemAtLeast(15)) return EmptyWidgetConfiguration();
+        auto c = StaticConfiguration(kind, CountProvider{}, [](const CountEntry& e) { return e.value * 10; })
+                     .configurationDisplayName("Count")
+                     .description("Counts minutes")
+                     .supportedFamilies({WidgetFamily::systemMedium, WidgetFamily::systemSmall});
+        return isOperatingSystemAtLeast(17) ? c.contentMarginsDisabled() : c;
+    }
+};
+
+struct ChoiceWidget {
+    std::string kind = "ChoiceWidget";
+    WidgetConfiguration body() const {
+        IntentType<ChoiceIntent> intent{[](const std::optional<std::string>& id) {
+            return std::make_shared<ChoiceIntent>(ChoiceIntent{id});
+        }};
+        return IntentConfiguration(kind, intent, ChoiceProvider{}, nullptr)
+            .configurationDisplayName("Choice")
+            .supportedFamilies({WidgetFamily::systemLarge});
+    }
+};
+
+struct SilentWidget {
+    std::string kind = "Silent";
+    WidgetConfiguration body() const { return StaticConfiguration(kind, SilentProvider{}, nullptr); }
+};
+
+struct TestBundle : WidgetBundle {
+    std::vector<WidgetConfiguration> body() const override {
+        return WidgetBundleBuilder(CountWidget{}, ChoiceWidget{}, SilentWidget{});
+    }
+};
+
+struct Answer {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class NSExtensionMainTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        foundation::Clock::setNow(std::nullopt);
+        foundation::NSTimeZone::resetDefaultTimeZone();
+        setOperatingSystemVersion({17, 0});
+    }
+
+    Answer run(std::vector<std::string> arguments) {
+        std::ostringstream out, err;
+        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<TestBundle>(); return 0; }, out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+TEST_F(NSExtensionMainTest, WidgetsListsTheBundleInOrderAndHonoursTheSystemVersion) {
+    auto a = run({"widgets", "--os", "17"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    ASSERT_EQ(j.size(), 3u);
+    EXPECT_EQ(j[0]["configuration"], "static");
+    EXPECT_EQ(j[0]["kind"], "Count Widget");
+    EXPECT_EQ(j[0]["families"], nlohmann::json::parse(R"(["medium","small"])"));
+    EXPECT_EQ(j[0]["displayName"], "Count");
+    EXPECT_EQ(j[0]["description"], "Counts minutes");
+    EXPECT_EQ(j[0]["contentMarginsDisabled"], true);
+    EXPECT_EQ(j[1]["configuration"], "intent");
+    EXPECT_EQ(j[1]["contentMarginsDisabled"], false);
+
+    j = nlohmann::json::parse(run({"widgets", "--os", "16"}).out);
+    EXPECT_EQ(j[0]["contentMarginsDisabled"], false);
+
+    j = nlohmann::json::parse(run({"widgets", "--os", "14"}).out);
+    EXPECT_EQ(j[0], nlohmann::json::parse(R"({"configuration":"empty"})"));
+    // A widget that is not offered cannot be asked for entries.
+    EXPECT_EQ(run({"timeline", "--os", "14", "--kind", "Count Widget"}).status, 2);
+}
+
+TEST_F(NSExtensionMainTest, TimelineAnswersEntriesAndPolicyAtTheGivenMoment) {
+    auto a = run({"timeline", "--kind", "Count Widget", "--now", "2026-12-14T05:58:24Z", "--family", "small"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["kind"], "Count Widget");
+    EXPECT_EQ(j["family"], "small");
+    ASSERT_EQ(j["entries"].size(), 3u);
+    EXPECT_EQ(j["entries"][0]["date"], "2026-12-14T05:58:24Z");
+    EXPECT_EQ(j["entries"][2]["date"], "2026-12-14T06:00:24Z");
+    EXPECT_EQ(j["policy"], nlohmann::json::parse(R"({"type":"after","date":"2026-12-14T06:00:24Z"})"));
+}
+
+TEST_F(NSExtensionMainTest, EntryVerbsUseTheFirstFamilyAndPassTheIntentChoice) {
+    auto j = nlohmann::json::parse(run({"snapshot", "--kind", "Count Widget"}).out);
+    EXPECT_EQ(j["family"], "medium");
+    EXPECT_EQ(j["entry"]["value"], static_cast<int>(WidgetFamily::systemMedium));
+
+    j = nlohmann::json::parse(run({"placeholder", "--kind", "Count Widget"}).out);
+    EXPECT_EQ(j["entry"]["value"], -1);
+
+    j = nlohmann::json::parse(run({"snapshot", "--kind", "ChoiceWidget", "--intent", "water"}).out);
+    EXPECT_EQ(j["entry"]["configuration"], "water");
+    j = nlohmann::json::parse(run({"timeline", "--kind=ChoiceWidget"}).out);
+    EXPECT_EQ(j["entries"][0]["configuration"], "unset");
+    EXPECT_EQ(j["policy"], nlohmann::json::parse(R"({"type":"never"})"));
+}
+
+TEST_F(NSExtensionMainTest, BadRequestsGiveOneLineAndStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"timeline"},
+        {"timeline", "--kind", "Nope"},
+        {"timeline", "--kind", "Count Widget", "--family", "huge"},
+        {"timeline", "--kind", "Count Widget", "--family", "large"},
+        {"timeline", "--kind", "Count Widget", "--intent", "carbs"},
+        {"timeline", "--kind", "Count Widget", "--now", "yesterday"},
+        {"timeline", "--kind", "Count Widget", "--now", "2026-13-40T00:00:00Z"},
+        {"timeline", "--kind", "Count Widget", "--tz", "Mars/Olympus"},
+        {"timeline", "--kind", "Count Widget", "--os", "seventeen"},
+        {"timeline", "--kind", "Count Widget", "--icloud", "maybe"},
+        {"timeline", "--kind", "Count Widget", "--bogus", "1"},
+        {"timeline", "--kind", "Count Widget", "--kind", "Count Widget"},
+        {"timeline", "--kind"},
+        {"widgets", "--scale", "-1"},
+        {"widgets", "--format", "jpeg"},
+        {"widgets", "--appearance", "blue"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        auto a = run(args);
+        EXPECT_EQ(a.status, 2) << shown;
+        EXPECT_TRUE(a.out.empty()) << shown;
+        ASSERT_FALSE(a.err.empty()) << shown;
+        EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << shown << ": " << a.err;
+    }
+    // The malformed option is named.
+    EXPECT_NE(run({"timeline", "--kind", "Count Widget", "--now", "x"}).err.find("--now"), std::string::npos);
+    // A rejected request leaves the clock alone.
+    EXPECT_FALSE(foundation::Clock::overriddenNow().has_value());
+}
+
+TEST_F(NSExtensionMainTest, AProviderThatNeverCompletesIsAnErrorNotACrash) {
+    auto a = run({"timeline", "--kind", "Silent"});
+    EXPECT_EQ(a.status, 1);
+    EXPECT_FALSE(a.err.empty());
+}
+
+TEST(WidgetConfigurationTest, ContentTurnsAHostEntryIntoItsView) {
+    auto configuration = CountWidget{}.body();
+    ASSERT_TRUE(configuration.hasContent());
+    auto entry = configuration.snapshot(std::nullopt, {WidgetFamily::systemSmall, false, displaySize(WidgetFamily::systemSmall)});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(std::any_cast<int>(configuration.content(entry->entry)), 0);
+    EXPECT_FALSE(ChoiceWidget{}.body().hasContent());
+}
+
+TEST(SystemVersionTest, ParsesAndCompares) {
+    struct Case { const char* text; std::optional<std::pair<int, int>> version; };
+    const Case cases[] = {{"17", {{17, 0}}}, {"16.4", {{16, 4}}}, {"14", {{14, 0}}}, {"", std::nullopt},
+                          {"0", std::nullopt}, {"17.", std::nullopt}, {"x", std::nullopt}, {"100", std::nullopt},
+                          {"-3", std::nullopt}, {"15.1.2", std::nullopt}};
+    for (const auto& c : cases) {
+        auto v = parseOperatingSystemVersion(c.text);
+        ASSERT_EQ(v.has_value(), c.version.has_value()) << c.text;
+        if (v) {
+            EXPECT_EQ(std::make_pair(v->majorVersion, v->minorVersion), *c.version) << c.text;
+        }
+    }
+    setOperatingSystemVersion({16, 4});
+    EXPECT_TRUE(isOperatingSystemAtLeast(15));
+    EXPECT_TRUE(isOperatingSystemAtLeast(16, 4));
+    EXPECT_FALSE(isOperatingSystemAtLeast(16, 5));
+    EXPECT_FALSE(isOperatingSystemAtLeast(17));
+    setOperatingSystemVersion({17, 0});
+}
+
+TEST(WidgetFamilyTest, NamesAndSizes) {
+    EXPECT_EQ(debugDescription(WidgetFamily::systemSmall), "systemSmall");
+    EXPECT_EQ(debugDescription(WidgetFamily::systemMedium), "systemMedium");
+    EXPECT_EQ(debugDescription(WidgetFamily::systemLarge), "systemLarge");
+    for (auto f : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+        EXPECT_EQ(familyFromShortName(shortName(f)), f);
+    }
+    EXPECT_FALSE(familyFromShortName("systemSmall"));
+    EXPECT_EQ(displaySize(WidgetFamily::systemLarge).height, 382);
+}
+
+}  // namespace
