@@ -38,6 +38,13 @@ public:
         return pathForResource(name, extension, subdirectory);
     }
 
+    // The text of `key` in the string table `table` ("Localizable" when absent or empty), read from
+    // the bundle's best localization for the device's preferred languages (".strings" and
+    // ".stringsdict" together); a missing key gives `value` when that is not empty, else the key.
+    // Defined in NSBundleLocalized.cpp.
+    std::string localizedStringForKey(const std::string& key, const std::optional<std::string>& value,
+                                      const std::optional<std::string>& table) const;
+
 private:
     std::filesystem::path path_;
     PropertyList info_;

@@ -1,0 +1,315 @@
+#include "platform/foundation/StringsTable.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringsDict.h"
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace foundation {
+
+namespace {
+
+void appendUTF8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 after its byte order mark; a broken surrogate or an odd trailing byte ends the text there.
+std::string utf16ToUTF8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    auto unit = [&](size_t i) -> uint32_t {
+        auto b0 = static_cast<uint8_t>(bytes[i]);
+        auto b1 = static_cast<uint8_t>(bytes[i + 1]);
+        return bigEndian ? (uint32_t{b0} << 8 | b1) : (uint32_t{b1} << 8 | b0);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) break;
+            uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) break;
+            appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+            i += 2;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            break;
+        } else {
+            appendUTF8(out, u);
+        }
+    }
+    return out;
+}
+
+bool isValidUTF8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<uint8_t>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1Fu;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0Fu;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            auto b = static_cast<uint8_t>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (b & 0x3Fu);
+        }
+        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// The platform's text form of a table: `"key" = "value";` pairs (a bare `"key";` maps the key to
+// itself), C and C++ comments, quoted strings with backslash escapes, or unquoted words.
+class TextParser {
+public:
+    explicit TextParser(std::string_view text) : s_(text) {}
+
+    void parse(std::map<std::string, std::string>& out) {
+        skipSpace();
+        bool braced = peek() == '{';
+        if (braced) {
+            ++i_;
+        }
+        while (ok_) {
+            skipSpace();
+            if (!ok_ || atEnd()) return;
+            if (braced && peek() == '}') return;
+            std::optional<std::string> key = string();
+            if (!key) return;
+            skipSpace();
+            if (peek() == ';') {
+                ++i_;
+                out[*key] = *key;
+                continue;
+            }
+            if (peek() != '=') return;
+            ++i_;
+            skipSpace();
+            std::optional<std::string> value = string();
+            if (!value) return;
+            skipSpace();
+            if (peek() != ';') return;
+            ++i_;
+            out[std::move(*key)] = std::move(*value);
+        }
+    }
+
+private:
+    bool atEnd() const { return i_ >= s_.size(); }
+    char peek() const { return atEnd() ? '\0' : s_[i_]; }
+
+    void skipSpace() {
+        while (!atEnd()) {
+            char c = s_[i_];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++i_;
+            } else if (s_.substr(i_, 2) == "/*") {
+                size_t end = s_.find("*/", i_ + 2);
+                if (end == std::string_view::npos) {
+                    ok_ = false;
+                    return;
+                }
+                i_ = end + 2;
+            } else if (s_.substr(i_, 2) == "//") {
+                size_t end = s_.find('\n', i_);
+                i_ = end == std::string_view::npos ? s_.size() : end + 1;
+            } else {
+                return;
+            }
+        }
+    }
+
+    static bool isWordChar(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    std::optional<std::string> string() {
+        if (peek() != '"') {
+            size_t start = i_;
+            while (!atEnd() && isWordChar(s_[i_])) ++i_;
+            if (i_ == start) return std::nullopt;
+            return std::string(s_.substr(start, i_ - start));
+        }
+        ++i_;
+        std::string out;
+        uint32_t pendingHigh = 0;
+        while (!atEnd()) {
+            char c = s_[i_++];
+            if (c == '"') {
+                if (pendingHigh) appendUTF8(out, 0xFFFD);
+                return out;
+            }
+            if (c != '\\') {
+                if (pendingHigh) {
+                    appendUTF8(out, 0xFFFD);
+                    pendingHigh = 0;
+                }
+                out += c;
+                continue;
+            }
+            if (atEnd()) break;
+            char e = s_[i_++];
+            if (e == 'U' || e == 'u') {
+                uint32_t cp = 0;
+                int digits = 0;
+                while (digits < 4 && !atEnd() && hexValue(s_[i_]) >= 0) {
+                    cp = cp * 16 + static_cast<uint32_t>(hexValue(s_[i_++]));
+                    ++digits;
+                }
+                if (digits == 0) {
+                    out += e;
+                } else if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    pendingHigh = cp;
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF && pendingHigh) {
+                    appendUTF8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (cp - 0xDC00));
+                    pendingHigh = 0;
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    appendUTF8(out, 0xFFFD);
+                } else {
+                    appendUTF8(out, cp);
+                }
+                continue;
+            }
+            if (pendingHigh) {
+                appendUTF8(out, 0xFFFD);
+                pendingHigh = 0;
+            }
+            switch (e) {
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'r': out += '\r'; break;
+                case 'a': out += '\a'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'v': out += '\v'; break;
+                default:
+                    if (e >= '0' && e <= '7') {
+                        uint32_t v = static_cast<uint32_t>(e - '0');
+                        for (int k = 0; k < 2 && !atEnd() && s_[i_] >= '0' && s_[i_] <= '7'; ++k) {
+                            v = v * 8 + static_cast<uint32_t>(s_[i_++] - '0');
+                        }
+                        appendUTF8(out, v & 0xFF);
+                    } else {
+                        out += e;  // \" \' \\ and any other character stand for themselves
+                    }
+            }
+        }
+        ok_ = false;  // unterminated string
+        return std::nullopt;
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+    bool ok_ = true;
+};
+
+bool looksLikePropertyList(std::string_view bytes) {
+    return bytes.starts_with("bplist") || bytes.starts_with("<?xml") || bytes.starts_with("<plist") ||
+           bytes.starts_with("<!DOCTYPE");
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+}  // namespace
+
+StringsTable StringsTable::fromStringsData(std::string_view bytes) {
+    StringsTable table;
+    if (looksLikePropertyList(bytes)) {
+        auto plist = PropertyListSerialization::propertyListWithData(bytes);
+        if (plist && plist.value->isDictionary()) {
+            for (const auto& [key, value] : plist.value->asDictionary()) {
+                if (value.isString()) table.entries_[key] = value.asString();
+            }
+        }
+        return table;
+    }
+    std::string text;
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF) {
+        text = utf16ToUTF8(bytes.substr(2), true);
+    } else if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+               static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        text = utf16ToUTF8(bytes.substr(2), false);
+    } else {
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        if (!isValidUTF8(bytes)) return table;
+        text = std::string(bytes);
+    }
+    TextParser(text).parse(table.entries_);
+    return table;
+}
+
+StringsTable StringsTable::fromStringsDictData(std::string_view bytes, std::string_view language) {
+    StringsTable table;
+    auto plist = PropertyListSerialization::propertyListWithData(bytes);
+    if (!plist || !plist.value->isDictionary()) return table;
+    for (const auto& [key, value] : plist.value->asDictionary()) {
+        if (auto format = PluralFormat::fromStringsDictEntry(value, language)) {
+            table.entries_[key] = format->encoded();
+        }
+    }
+    return table;
+}
+
+StringsTable StringsTable::fromStringsFile(const std::filesystem::path& path) {
+    return fromStringsData(readFile(path));
+}
+
+StringsTable StringsTable::fromStringsDictFile(const std::filesystem::path& path, std::string_view language) {
+    return fromStringsDictData(readFile(path), language);
+}
+
+const std::string* StringsTable::textForKey(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+void StringsTable::addEntries(const StringsTable& other) {
+    for (const auto& [key, value] : other.entries_) entries_[key] = value;
+}
+
+}  // namespace foundation

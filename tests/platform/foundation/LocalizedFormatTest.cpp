@@ -1,0 +1,99 @@
+#include "platform/foundation/NSStringLocalized.h"
+#include "platform/foundation/StringsTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using foundation::NSLocale;
+using foundation::StringsTable;
+using foundation::stringWithFormat;
+
+namespace {
+
+std::string pluralEntry(const std::string& key, const std::string& formatKey, const std::string& forms,
+                        const std::string& valueType = "d") {
+    return "<key>" + key + "</key><dict><key>NSStringLocalizedFormatKey</key><string>" + formatKey +
+           "</string><key>n</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+           "<key>NSStringFormatValueTypeKey</key><string>" + valueType + "</string>" + forms + "</dict></dict>";
+}
+
+std::string stringsDict(const std::string& entries) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+}
+
+const std::string kRussianHours = pluralEntry(
+    "hours count", "%#@n@",
+    "<key>one</key><string>%d час</string><key>few</key><string>%d часа</string>"
+    "<key>many</key><string>%d часов</string><key>other</key><string>%d часа</string>");
+
+const std::string kEnglishCups = pluralEntry(
+    "cups", "Drink %#@n@ today",
+    "<key>zero</key><string>no cups</string><key>one</key><string>%d cup</string>"
+    "<key>other</key><string>%d cups</string>");
+
+}  // namespace
+
+TEST(LocalizedFormat, RealsUseTheLocaleDecimalSeparator) {
+    const NSLocale de = NSLocale::localeWithLocaleIdentifier("de");
+    const NSLocale en = NSLocale::localeWithLocaleIdentifier("en");
+    EXPECT_EQ(stringWithFormat("%g Tassen", de, 2.5), "2,5 Tassen");
+    EXPECT_EQ(stringWithFormat("%g cups", en, 2.5), "2.5 cups");
+    EXPECT_EQ(stringWithFormat("%.1f|%f|%e", de, 1.25, 0.5, 1500.0), "1,2|0,500000|1,500000e+03");
+    // Integers and texts are untouched; a point inside a text argument stays a point.
+    EXPECT_EQ(stringWithFormat("%d / %ld / %@ / 100%%", de, 1500, 7L, "v1.2"), "1500 / 7 / v1.2 / 100%");
+    EXPECT_EQ(stringWithFormat("%2$@ %1$g", de, 0.75, "x"), "x 0,75");
+    EXPECT_EQ(stringWithFormat("%g", NSLocale::localeWithLocaleIdentifier("ru"), 8.05), "8,05");
+    EXPECT_EQ(stringWithFormat("no args %d", de), "no args ");
+    EXPECT_EQ(stringWithFormat("trailing %", de, 1), "trailing %");
+}
+
+TEST(LocalizedFormat, PluralVariantsFollowTheTableLanguage) {
+    const StringsTable ru = StringsTable::fromStringsDictData(stringsDict(kRussianHours), "ru");
+    const StringsTable en = StringsTable::fromStringsDictData(stringsDict(kEnglishCups), "en");
+    ASSERT_NE(ru.textForKey("hours count"), nullptr);
+    ASSERT_NE(en.textForKey("cups"), nullptr);
+    const std::string hours = *ru.textForKey("hours count");
+    const std::string cups = *en.textForKey("cups");
+    // The device locale does not choose the rules: the table's language does.
+    const NSLocale device = NSLocale::localeWithLocaleIdentifier("en_US");
+    struct Case { long n; const char* text; };
+    const Case russian[] = {{1, "1 час"}, {21, "21 час"}, {2, "2 часа"}, {4, "4 часа"}, {22, "22 часа"},
+                            {5, "5 часов"}, {11, "11 часов"}, {14, "14 часов"}, {0, "0 часов"}, {111, "111 часов"}};
+    for (const Case& c : russian) EXPECT_EQ(stringWithFormat(hours, device, c.n), c.text) << c.n;
+    const Case english[] = {{0, "Drink no cups today"}, {1, "Drink 1 cup today"}, {2, "Drink 2 cups today"},
+                            {5, "Drink 5 cups today"}};
+    for (const Case& c : english) EXPECT_EQ(stringWithFormat(cups, device, c.n), c.text) << c.n;
+}
+
+TEST(LocalizedFormat, PluralSlotsTakeTheirOwnArgument) {
+    const std::string entry = pluralEntry(
+        "mixed", "%@: %#@n@ (%@)", "<key>one</key><string>%g Tasse</string><key>other</key><string>%g Tassen</string>",
+        "g");
+    const StringsTable de = StringsTable::fromStringsDictData(stringsDict(entry), "de");
+    const std::string format = *de.textForKey("mixed");
+    const NSLocale locale = NSLocale::localeWithLocaleIdentifier("de");
+    EXPECT_EQ(stringWithFormat(format, locale, "Wasser", 1.0, "heute"), "Wasser: 1 Tasse (heute)");
+    EXPECT_EQ(stringWithFormat(format, locale, "Wasser", 2.5, "heute"), "Wasser: 2,5 Tassen (heute)");
+}
+
+TEST(LocalizedFormat, DamagedStringsDictKeepsItsGoodEntries) {
+    const std::string noFormatKey =
+        "<key>broken</key><dict><key>n</key><dict><key>other</key><string>x</string></dict></dict>";
+    const std::string notADict = "<key>flat</key><string>plain</string>";
+    const StringsTable table =
+        StringsTable::fromStringsDictData(stringsDict(noFormatKey + notADict + kEnglishCups), "en");
+    EXPECT_EQ(table.count(), 1u);
+    EXPECT_NE(table.textForKey("cups"), nullptr);
+
+    const std::string whole = stringsDict(kEnglishCups);
+    for (size_t cut : {size_t{0}, size_t{10}, whole.size() / 2, whole.size() - 30}) {
+        EXPECT_EQ(StringsTable::fromStringsDictData(whole.substr(0, cut), "en").count(), 0u) << cut;
+    }
+    EXPECT_EQ(StringsTable::fromStringsDictData("\"k\" = \"v\";", "en").count(), 0u);
+    // An entry whose variable has no rules prints nothing in its slot.
+    const std::string noRules = "<key>r</key><dict><key>NSStringLocalizedFormatKey</key><string>a %#@m@ b</string></dict>";
+    const StringsTable t = StringsTable::fromStringsDictData(stringsDict(noRules), "en");
+    ASSERT_NE(t.textForKey("r"), nullptr);
+    EXPECT_EQ(stringWithFormat(*t.textForKey("r"), NSLocale::localeWithLocaleIdentifier("en"), 3), "a  b");
+}
