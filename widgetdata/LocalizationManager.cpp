@@ -1,0 +1,103 @@
+#include "widgetdata/LocalizationManager.h"
+
+#include "platform/foundation/NSLocale.h"
+#include "platform/foundation/NSStringLocalized.h"
+#include "widgetdata/PluralCategory.h"
+
+#include <cmath>
+#include <cstdint>
+
+using foundation::NSBundle;
+using foundation::NSLocale;
+
+namespace {
+
+std::string lowercased(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string deviceLanguageCode() {
+    const std::vector<std::string> preferred = NSLocale::preferredLanguages();
+    if (preferred.empty()) return "en";
+    auto components = NSLocale::componentsFromLocaleIdentifier(preferred.front());
+    auto it = components.find("kCFLocaleLanguageCodeKey");
+    if (it == components.end() || it->second.empty()) return "en";
+    return lowercased(it->second);
+}
+
+LocalizationManager& LocalizationManager::shared() {
+    static LocalizationManager manager;
+    return manager;
+}
+
+LocalizationManager::LocalizationManager() : currentSystemLanguageCode_(deviceLanguageCode()) {}
+
+std::string LocalizationManager::effectiveLanguageCode() const {
+    return currentSystemLanguageCode_;
+}
+
+std::string LocalizationManager::currentLanguageCode() const {
+    return currentLanguage().code();
+}
+
+std::vector<std::string> LocalizationManager::availableLanguageCodes() const {
+    std::vector<std::string> codes;
+    for (AppLanguage language : AppLanguage::allCases()) codes.push_back(language.code());
+    return codes;
+}
+
+std::string LocalizationManager::exercisesFileName() const {
+    return currentLanguage().exerciseFileName();
+}
+
+std::shared_ptr<NSBundle> LocalizationManager::localizationBundleForCurrentLanguage() {
+    return localizationBundle(currentLanguage());
+}
+
+std::shared_ptr<NSBundle> LocalizationManager::localizationBundle(AppLanguage language) {
+    const std::string code = language.code();
+    std::lock_guard lock(mutex_);
+    if (auto it = cachedBundles_.find(code); it != cachedBundles_.end()) return it->second;
+    std::shared_ptr<NSBundle> main = NSBundle::mainBundle();
+    std::shared_ptr<NSBundle> bundle;
+    if (auto path = main->pathForResource(code, "lproj")) bundle = NSBundle::bundleWithPath(*path);
+    if (!bundle) bundle = main;  // kept too, so a missing folder is not looked for again
+    cachedBundles_.emplace(code, bundle);
+    return bundle;
+}
+
+std::string LocalizationManager::localizedString(const std::string& key, const std::optional<std::string>& table) {
+    const AppLanguage language = currentLanguage();
+    std::string text = localizationBundle(language)->localizedStringForKey(key, std::nullopt, table);
+    if (!text.empty() || language == AppLanguage::en) return text;
+    return localizationBundle(AppLanguage::en)->localizedStringForKey(key, std::nullopt, table);
+}
+
+std::string LocalizationManager::localizedCountString(const std::string& key, double count) {
+    const std::string format = localizedString(key);
+    // Counts beyond 64 bits (and NaN) have no whole value; they take a representative like fractions.
+    const bool whole = std::isfinite(count) && std::fabs(count) < 9.2e18 && count == std::trunc(count);
+    if (whole) return foundation::localizedStringWithFormat(format, static_cast<int64_t>(count));
+    const std::string code = currentLanguageCode();
+    const bool simple = !(code == "ru" || code == "pl");
+    int64_t representative = 5;
+    switch (pluralCategory(simple, count)) {
+        case PluralCategory::one: representative = 1; break;
+        case PluralCategory::few: representative = 2; break;
+        case PluralCategory::many: representative = 5; break;
+    }
+    return foundation::localizedStringWithFormat(format, representative);
+}
+
+std::string localizedString(const std::string& key, const std::optional<std::string>& table) {
+    return LocalizationManager::shared().localizedString(key, table);
+}
+
+std::string localizedCountString(const std::string& key, double count) {
+    return LocalizationManager::shared().localizedCountString(key, count);
+}

@@ -1,0 +1,60 @@
+// The app language and the texts shown in it. The language is the device's first preferred
+// language matched against the sixteen app languages; each language's string tables live in
+// its "<code>.lproj" folder of the main bundle, opened once and kept (a missing folder is served
+// by the main bundle itself). One shared manager per process; it reads the device language once,
+// when it is created. Any thread: the bundle cache has its own lock.
+#pragma once
+
+#include "platform/foundation/NSBundle.h"
+#include "widgetdata/AppLanguage.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class LocalizationManager {
+public:
+    static LocalizationManager& shared();
+
+    // A manager with an empty bundle cache and the device language of this moment.
+    LocalizationManager();
+    LocalizationManager(const LocalizationManager&) = delete;
+    LocalizationManager& operator=(const LocalizationManager&) = delete;
+
+    // The language code the user wants (not necessarily one of the app languages).
+    std::string effectiveLanguageCode() const;
+    // The code of the current app language, derived afresh on every call.
+    std::string currentLanguageCode() const;
+    AppLanguage currentLanguage() const { return AppLanguage::language(effectiveLanguageCode()); }
+    std::vector<std::string> availableLanguageCodes() const;
+    std::string exercisesFileName() const;
+    const std::string& currentSystemLanguageCode() const { return currentSystemLanguageCode_; }
+
+    std::shared_ptr<foundation::NSBundle> localizationBundleForCurrentLanguage();
+    // The cached bundle of the language's folder, or the main bundle when there is no folder.
+    std::shared_ptr<foundation::NSBundle> localizationBundle(AppLanguage language);
+
+    // The lookups of this manager; the free functions below use the shared one.
+    std::string localizedString(const std::string& key, const std::optional<std::string>& table = std::nullopt);
+    std::string localizedCountString(const std::string& key, double count);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<foundation::NSBundle>> cachedBundles_;
+    std::string currentSystemLanguageCode_;
+};
+
+// The language code of the device's first preferred language, lowercased ("pt" for pt-BR);
+// "en" when there is none.
+std::string deviceLanguageCode();
+
+// The text of a key in the current app language; an empty text in another language than English
+// is asked of English; a key the table lacks is the key itself.
+std::string localizedString(const std::string& key, const std::optional<std::string>& table = std::nullopt);
+
+// The format of a key filled with a count: a whole count as itself, any other count as the
+// representative of its plural category (1, 2 or 5), which only chooses the wording.
+std::string localizedCountString(const std::string& key, double count);
