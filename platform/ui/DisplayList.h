@@ -1,0 +1,78 @@
+// The display list: what a laid-out view tree draws, as plain commands in canvas points, in
+// painting order (later commands paint over earlier ones), plus the tappable regions.
+//
+// Players (the render layer: PNG, SVG) draw the commands; `dump` writes them as text, one command
+// a line with every length rounded to 0.01, so that tests can compare layouts with expected files.
+// Colours are already resolved for the appearance the list was made in; a colour or image that
+// could not be resolved left no command behind.
+//
+// A value; build it on one thread, then read it from any.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Path.h"
+
+namespace ui {
+
+struct FillPathCommand {
+  Path path;  // canvas coordinates
+  RGBA color;
+};
+
+struct StrokePathCommand {
+  Path path;  // canvas coordinates
+  RGBA color;
+  StrokeStyle style;
+};
+
+// One run of text on one line, drawn with its left end of the baseline at `origin`.
+struct DrawTextCommand {
+  CGPoint origin;
+  std::string text;
+  Font font;
+  RGBA color;
+  CGFloat width = 0;  // advance width that layout measured
+};
+
+struct DrawImageCommand {
+  CGRect rect;
+  std::string name;
+  std::string file;           // SVG file to draw, stretched to `rect`
+  std::optional<RGBA> tint;   // template rendering: every painted pixel takes this colour
+};
+
+// Clips every later command to `path` until the matching pop.
+struct PushClipCommand {
+  Path path;
+};
+struct PopClipCommand {};
+
+using DisplayCommand = std::variant<FillPathCommand, StrokePathCommand, DrawTextCommand,
+                                    DrawImageCommand, PushClipCommand, PopClipCommand>;
+
+// A region that opens `url` when tapped.
+struct LinkRegion {
+  CGRect rect;
+  std::string url;
+};
+
+struct DisplayList {
+  CGSize size;                          // the canvas
+  std::vector<DisplayCommand> commands;
+  std::vector<LinkRegion> links;        // in the order the links were laid out
+  std::optional<std::string> widgetURL; // what a tap elsewhere opens
+
+  std::string dump() const;
+};
+
+// Formats a length the way dumps do: two decimals, no negative zero.
+std::string formatLength(double value);
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+// Environment values: what a view inherits from its container unless a modifier changes it for
+// its subtree (appearance, widget family, the moment being shown, default font and colour, text
+// alignment and line limit).
+//
+// A value, copied down the tree during layout.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+// The widget families; the widget layer uses this type as its own.
+enum class WidgetFamily {
+  systemSmall,
+  systemMedium,
+  systemLarge,
+  systemExtraLarge,
+  accessoryCircular,
+  accessoryRectangular,
+  accessoryInline,
+};
+
+struct EnvironmentValues {
+  ColorScheme colorScheme = ColorScheme::light;
+  WidgetFamily widgetFamily = WidgetFamily::systemSmall;
+  // The moment the view shows, in seconds since 2001-01-01 00:00:00 UTC: live timer texts are
+  // drawn as they read at this moment.
+  double date = 0;
+  Font font = Font::body();
+  std::optional<Color> foregroundColor;  // absent: the primary colour of the appearance
+  TextAlignment multilineTextAlignment = TextAlignment::leading;
+  std::optional<int> lineLimit;
+};
+
+}  // namespace ui

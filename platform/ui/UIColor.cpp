@@ -1,0 +1,28 @@
+#include "platform/ui/UIColor.h"
+
+#include "platform/ui/AssetCatalog.h"
+
+namespace ui {
+
+std::optional<UIColor> UIColor::colorNamed(const std::string& name, const std::string& bundlePath) {
+  // The platform answers a missing name with nothing and no log line.
+  auto named = AssetCatalog::forBundle(bundlePath).color(name);
+  if (!named) return std::nullopt;
+  return UIColor(name, bundlePath, named->light, named->dark);
+}
+
+UIColor UIColor::colorWithRed(double red, double green, double blue, double alpha) {
+  return UIColor(red, green, blue, alpha);
+}
+
+UIColor UIColor::whiteColor() { return UIColor(1, 1, 1, 1); }
+
+UIColor::UIColor(double red, double green, double blue, double alpha)
+    : light_{red, green, blue, alpha}, dark_{red, green, blue, alpha} {}
+
+Color UIColor::color() const {
+  if (!name_.empty()) return Color(name_, bundlePath_);
+  return Color(light_, dark_);
+}
+
+}  // namespace ui

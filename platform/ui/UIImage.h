@@ -1,0 +1,32 @@
+// The platform image class, as far as the widgets use it: an image of a bundle's asset catalogue
+// looked up by name (`UIImage::imageNamed("search_icon_pencil", bundle)`), nothing when the
+// catalogue has no such image. Show it with `Image(uiImage)`.
+//
+// A value; safe from any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class UIImage {
+ public:
+  // `bundlePath` empty: the main bundle.
+  static std::optional<UIImage> imageNamed(const std::string& name, const std::string& bundlePath = {});
+
+  const std::string& name() const { return name_; }
+  const std::string& file() const { return file_; }
+  CGSize size() const { return size_; }
+
+ private:
+  UIImage(std::string name, std::string file, CGSize size)
+      : name_(std::move(name)), file_(std::move(file)), size_(size) {}
+  std::string name_;
+  std::string file_;
+  CGSize size_;
+};
+
+}  // namespace ui

@@ -1,0 +1,105 @@
+// A font-free text measurer for layout tests: every character advances half the font size, a
+// line is 1.25 x the largest font size on it high, with the baseline one font size below its top.
+// Breaks after blanks when it can, else inside a word; cuts with "…".
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TextMeasurer.h"
+
+namespace jusk_test {
+
+class FixedTextMeasurer : public ui::TextMeasurer {
+ public:
+  int calls = 0;
+
+  ui::TextLayout layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
+                        std::optional<int> maxLines) override {
+    ++calls;
+    struct Ch {
+      std::string bytes;
+      size_t run;
+      double advance;
+    };
+    std::vector<std::vector<Ch>> lines(1);
+    std::vector<double> emptyLineSize;
+    auto widthOf = [](const std::vector<Ch>& line, bool trimTrailingBlanks) {
+      size_t n = line.size();
+      if (trimTrailingBlanks)
+        while (n > 0 && line[n - 1].bytes == " ") --n;
+      double w = 0;
+      for (size_t i = 0; i < n; ++i) w += line[i].advance;
+      return w;
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const std::string& s = runs[r].text;
+      for (size_t i = 0; i < s.size();) {
+        size_t len = 1;
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        std::string bytes = s.substr(i, len);
+        i += len;
+        if (bytes == "\n") {
+          lines.emplace_back();
+          continue;
+        }
+        Ch ch{bytes, r, runs[r].font.size / 2};
+        auto& line = lines.back();
+        if (width && !line.empty() && bytes != " " && widthOf(line, true) + ch.advance > *width + 1e-9) {
+          // Break after the last blank of the line, or here when the line has none.
+          size_t cut = line.size();
+          for (size_t k = line.size(); k > 0; --k) {
+            if (line[k - 1].bytes == " ") {
+              cut = k;
+              break;
+            }
+          }
+          std::vector<Ch> rest(line.begin() + static_cast<long>(cut), line.end());
+          line.erase(line.begin() + static_cast<long>(cut), line.end());
+          lines.push_back(rest);
+        }
+        lines.back().push_back(ch);
+      }
+    }
+    ui::TextLayout out;
+    if (maxLines && *maxLines > 0 && static_cast<int>(lines.size()) > *maxLines) {
+      lines.resize(static_cast<size_t>(*maxLines));
+      out.truncated = true;
+      auto& last = lines.back();
+      size_t run = last.empty() ? runs.size() - 1 : last.back().run;
+      Ch ellipsis{"…", run, runs.empty() ? 0 : runs[run].font.size / 2};
+      while (!last.empty() && width && widthOf(last, true) + ellipsis.advance > *width + 1e-9) last.pop_back();
+      while (!last.empty() && last.back().bytes == " ") last.pop_back();
+      if (!runs.empty()) last.push_back(ellipsis);
+    }
+    double top = 0;
+    for (const auto& line : lines) {
+      ui::TextLine tl;
+      double size = 0;
+      for (const auto& ch : line) size = std::max(size, runs[ch.run].font.size);
+      if (size == 0 && !runs.empty()) size = runs.front().font.size;
+      tl.top = top;
+      tl.height = size * 1.25;
+      tl.baseline = top + size;
+      tl.width = widthOf(line, true);
+      double x = 0;
+      for (const auto& ch : line) {
+        if (tl.pieces.empty() || tl.pieces.back().run != ch.run) tl.pieces.push_back({ch.run, "", x, 0});
+        tl.pieces.back().text += ch.bytes;
+        tl.pieces.back().width += ch.advance;
+        x += ch.advance;
+      }
+      top += tl.height;
+      out.size.width = std::max(out.size.width, tl.width);
+      out.lines.push_back(tl);
+    }
+    out.size.height = top;
+    return out;
+  }
+};
+
+}  // namespace jusk_test
