@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSLog.h"
+
 namespace ui {
 namespace fs = std::filesystem;
 
@@ -140,11 +143,6 @@ std::mutex& catalogMutex() {
   return m;
 }
 
-std::string& mainBundleOverride() {
-  static std::string path;
-  return path;
-}
-
 }  // namespace
 
 std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
@@ -191,19 +189,10 @@ void logOnce(const std::string& key, const std::string& message) {
     std::lock_guard lock(m);
     if (!seen.insert(key).second) return;
   }
-  std::cerr << message << std::endl;
+  foundation::NSLog("%@", message);
 }
 
-std::string AssetCatalog::mainBundlePath() {
-  {
-    std::lock_guard lock(catalogMutex());
-    if (!mainBundleOverride().empty()) return mainBundleOverride();
-  }
-  std::error_code ec;
-  auto exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fs::current_path(ec).string();
-  return exe.parent_path().string();
-}
+std::string AssetCatalog::mainBundlePath() { return foundation::NSBundle::mainBundle()->bundlePath().string(); }
 
 const AssetCatalog& AssetCatalog::forBundle(const std::string& bundlePath) {
   const std::string bundle = bundlePath.empty() ? mainBundlePath() : bundlePath;

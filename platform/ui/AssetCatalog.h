@@ -41,8 +41,7 @@ class AssetCatalog {
   // The catalogue of the bundle at `bundlePath` (empty: the main bundle). Never null; a bundle
   // without a catalogue gives an empty one.
   static const AssetCatalog& forBundle(const std::string& bundlePath);
-  // The main bundle's directory: the directory of the running program, or the path set with
-  // `setMainBundlePath` (tests).
+  // The main bundle's directory (foundation's main bundle).
   static std::string mainBundlePath();
 
   explicit AssetCatalog(const std::string& catalogPath);
@@ -65,7 +64,7 @@ class AssetCatalog {
 // view box); nothing when the file cannot be read.
 std::optional<CGSize> svgIntrinsicSize(const std::string& path);
 
-// Writes `message` to the log the first time `key` is seen in this process.
+// Writes `message` to the log (NSLog) the first time `key` is seen in this process.
 void logOnce(const std::string& key, const std::string& message);
 
 }  // namespace ui

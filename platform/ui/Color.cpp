@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/ui/AssetCatalog.h"
 
 namespace ui {
@@ -15,6 +16,9 @@ Color::Color(std::string name, std::string bundlePath)
     : name_(std::move(name)), bundlePath_(std::move(bundlePath)) {}
 
 // The platform's standard red differs slightly between appearances.
+Color::Color(std::string name, const foundation::NSBundle& bundle)
+    : name_(std::move(name)), bundlePath_(bundle.bundlePath().string()) {}
+
 const Color Color::red{RGBA{1.0, 59.0 / 255, 48.0 / 255, 1}, RGBA{1.0, 69.0 / 255, 58.0 / 255, 1}};
 const Color Color::clear{RGBA{0, 0, 0, 0}, RGBA{0, 0, 0, 0}};
 const Color Color::white{1, 1, 1};

@@ -13,6 +13,10 @@
 #include <optional>
 #include <string>
 
+namespace foundation {
+class NSBundle;
+}
+
 namespace ui {
 
 enum class ColorScheme { light, dark };
@@ -35,6 +39,7 @@ class Color {
   // The colour named `name` in the asset catalogue of the bundle at `bundlePath`; an empty path
   // means the main bundle (the directory of the running program).
   explicit Color(std::string name, std::string bundlePath = {});
+  Color(std::string name, const foundation::NSBundle& bundle);
 
   static const Color red;
   static const Color clear;

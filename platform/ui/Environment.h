@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/NSDate.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -28,9 +29,9 @@ enum class WidgetFamily {
 struct EnvironmentValues {
   ColorScheme colorScheme = ColorScheme::light;
   WidgetFamily widgetFamily = WidgetFamily::systemSmall;
-  // The moment the view shows, in seconds since 2001-01-01 00:00:00 UTC: live timer texts are
-  // drawn as they read at this moment.
-  double date = 0;
+  // The moment the view shows (the timeline entry's date): live timer texts are drawn as they
+  // read at this moment.
+  foundation::NSDate date;
   Font font = Font::body();
   std::optional<Color> foregroundColor;  // absent: the primary colour of the appearance
   TextAlignment multilineTextAlignment = TextAlignment::leading;

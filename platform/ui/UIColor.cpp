@@ -1,5 +1,6 @@
 #include "platform/ui/UIColor.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/ui/AssetCatalog.h"
 
 namespace ui {
@@ -9,6 +10,10 @@ std::optional<UIColor> UIColor::colorNamed(const std::string& name, const std::s
   auto named = AssetCatalog::forBundle(bundlePath).color(name);
   if (!named) return std::nullopt;
   return UIColor(name, bundlePath, named->light, named->dark);
+}
+
+std::optional<UIColor> UIColor::colorNamed(const std::string& name, const foundation::NSBundle& bundle) {
+  return colorNamed(name, bundle.bundlePath().string());
 }
 
 UIColor UIColor::colorWithRed(double red, double green, double blue, double alpha) {

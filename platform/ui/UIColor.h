@@ -10,12 +10,17 @@
 
 #include "platform/ui/Color.h"
 
+namespace foundation {
+class NSBundle;
+}
+
 namespace ui {
 
 class UIColor {
  public:
   // `bundlePath` empty: the main bundle.
   static std::optional<UIColor> colorNamed(const std::string& name, const std::string& bundlePath = {});
+  static std::optional<UIColor> colorNamed(const std::string& name, const foundation::NSBundle& bundle);
   static UIColor colorWithRed(double red, double green, double blue, double alpha);
   static UIColor whiteColor();
 

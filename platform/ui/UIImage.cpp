@@ -1,5 +1,6 @@
 #include "platform/ui/UIImage.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/ui/AssetCatalog.h"
 
 namespace ui {
@@ -8,6 +9,10 @@ std::optional<UIImage> UIImage::imageNamed(const std::string& name, const std::s
   auto image = AssetCatalog::forBundle(bundlePath).imageLogged(name);
   if (!image) return std::nullopt;
   return UIImage(name, image->file, image->size);
+}
+
+std::optional<UIImage> UIImage::imageNamed(const std::string& name, const foundation::NSBundle& bundle) {
+  return imageNamed(name, bundle.bundlePath().string());
 }
 
 }  // namespace ui

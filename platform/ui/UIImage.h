@@ -10,12 +10,18 @@
 
 #include "platform/ui/Geometry.h"
 
+namespace foundation {
+class NSBundle;
+}
+
 namespace ui {
 
 class UIImage {
  public:
   // `bundlePath` empty: the main bundle.
   static std::optional<UIImage> imageNamed(const std::string& name, const std::string& bundlePath = {});
+
+  static std::optional<UIImage> imageNamed(const std::string& name, const foundation::NSBundle& bundle);
 
   const std::string& name() const { return name_; }
   const std::string& file() const { return file_; }

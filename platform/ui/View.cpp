@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/ui/AssetCatalog.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/ViewNode.h"
@@ -160,7 +161,7 @@ class SpacerNode final : public ViewNode {
 // Text
 
 std::string runString(const Text::Run& run, const EnvironmentValues& env) {
-  if (run.timerDate) return timerText(*run.timerDate - env.date);
+  if (run.timerDate) return timerText(run.timerDate->timeIntervalSinceDate(env.date));
   return run.string;
 }
 
@@ -918,7 +919,7 @@ View View::containerBackground(const View& background, ContainerBackgroundPlacem
 
 Text::Text(std::string string) : runs_{Run{std::move(string), std::nullopt, std::nullopt, std::nullopt}} { rebuild(); }
 Text::Text(const char* string) : Text(std::string(string)) {}
-Text::Text(double date, DateStyle) : runs_{Run{{}, date, std::nullopt, std::nullopt}} { rebuild(); }
+Text::Text(const foundation::NSDate& date, DateStyle) : runs_{Run{{}, date, std::nullopt, std::nullopt}} { rebuild(); }
 Text::Text(std::vector<Run> runs) : runs_(std::move(runs)) { rebuild(); }
 
 void Text::rebuild() { node_ = std::make_shared<const TextNode>(runs_); }
@@ -948,6 +949,9 @@ Text operator+(const Text& a, const Text& b) {
 Image::Image(std::string name, std::string bundlePath) : name_(std::move(name)), bundlePath_(std::move(bundlePath)) {
   rebuild();
 }
+
+Image::Image(std::string name, const foundation::NSBundle& bundle)
+    : Image(std::move(name), bundle.bundlePath().string()) {}
 
 Image::Image(const UIImage& uiImage) : name_(uiImage.name()), file_(uiImage.file()) {
   size_ = uiImage.size();

@@ -41,11 +41,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NSDate.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Path.h"
+
+namespace foundation {
+class NSBundle;
+}
 
 namespace ui {
 
@@ -104,7 +109,7 @@ class Text : public View {
   enum class DateStyle { timer };
   struct Run {
     std::string string;
-    std::optional<double> timerDate;  // a live timer of this moment (seconds since 2001)
+    std::optional<foundation::NSDate> timerDate;  // a live timer of this moment
     std::optional<Font> font;
     std::optional<Color> color;
     bool operator==(const Run&) const = default;
@@ -114,7 +119,7 @@ class Text : public View {
   Text(const char* string);
   // A live timer: counts down to a future `date`, up from a past one; drawn as it reads at the
   // environment's date ("H:MM:SS" from an hour up, "M:SS" below).
-  Text(double timeIntervalSinceReferenceDate, DateStyle style);
+  Text(const foundation::NSDate& date, DateStyle style);
 
   // Set on every run that has none yet, as the platform does for joined texts.
   Text font(const Font& font) const;
@@ -140,6 +145,7 @@ class Image : public View {
 
   // The image named `name` in the bundle at `bundlePath` (empty: the main bundle).
   explicit Image(std::string name, std::string bundlePath = {});
+  Image(std::string name, const foundation::NSBundle& bundle);
   // The platform image, drawn as it is (no template rendering unless asked).
   explicit Image(const UIImage& uiImage);
 

@@ -323,8 +323,8 @@ TEST(Layout, TimerTextsReadAsAtTheEnvironmentsDate) {
                {36000 + 62, "10:01:02"}, {-125, "2:05"}, {-3600 * 25, "25:00:00"}};
   for (const auto& c : cases) EXPECT_EQ(timerText(c.seconds), c.text) << c.seconds;
   EnvironmentValues env;
-  env.date = 1000;
-  auto l = lay(Text(1000 + 3725, Text::DateStyle::timer) + Text(" left"), {200, 50}, env);
+  env.date = foundation::NSDate(1000);
+  auto l = lay(Text(foundation::NSDate(1000 + 3725), Text::DateStyle::timer) + Text(" left"), {200, 50}, env);
   auto t = texts(l.list);
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].text, "1:02:05");
