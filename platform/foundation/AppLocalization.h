@@ -1,0 +1,26 @@
+// The app's own text lookup and locale, for code below the language layer (the store) that needs
+// a localized word or the app's locale. The language layer installs its lookup at start-up; until
+// then a key stands for itself and the locale is the device's current locale. Any thread.
+#pragma once
+
+#include "platform/foundation/NSLocale.h"
+
+#include <functional>
+#include <string>
+
+namespace foundation {
+
+class AppLocalization {
+public:
+    using StringLookup = std::function<std::string(const std::string& key, const std::string& table)>;
+    using LocaleLookup = std::function<NSLocale()>;
+
+    // Nothing (an empty function) goes back to the defaults.
+    static void setStringLookup(StringLookup lookup);
+    static void setLocaleLookup(LocaleLookup lookup);
+
+    static std::string localizedString(const std::string& key, const std::string& table = {});
+    static NSLocale locale();
+};
+
+}  // namespace foundation

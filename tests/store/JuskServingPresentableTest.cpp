@@ -1,0 +1,286 @@
+#include "platform/foundation/AppLocalization.h"
+#include "platform/foundation/NSLog.h"
+#include "store/JuskServingPresentable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using foundation::LogCapture;
+using foundation::NSNumber;
+using Serving = JuskServingPresentable;
+
+namespace {
+
+const char* const kNumberKeys[] = {
+    "calcium", "calories", "carbohydrate", "cholesterol", "fat", "fiber", "serving_id", "iron",
+    "metric_serving_amount", "monounsaturated_fat", "number_of_units", "polyunsaturated_fat", "potassium",
+    "protein", "saturated_fat", "sodium", "sugar", "trans_fat", "vitamin_a", "vitamin_c", "vitamin_d",
+    "sugar_alcohols", "added_sugar", "order_id"};
+const char* const kTextKeys[] = {
+    "measurement_description", "measurement_description_single", "measurement_description_few",
+    "measurement_description_other", "measurement_description_extra", "metric_serving_unit", "serving_description"};
+
+Serving::Ptr parse(const std::string& text) {
+    auto s = Serving::initWithJSONString(text);
+    EXPECT_TRUE(s) << text;
+    return s;
+}
+
+}  // namespace
+
+TEST(JuskServingPresentable, TolerantNumbers) {
+    struct Case { nlohmann::json value; NSNumber expected; };
+    const Case cases[] = {
+        {250, NSNumber::withInteger(250)},
+        {-3, NSNumber::withInteger(-3)},
+        {12.5, NSNumber::withDouble(12.5)},
+        {true, NSNumber::withBool(true)},
+        {false, NSNumber::withBool(false)},
+        {"250", NSNumber::withDouble(250)},
+        {"12.5g", NSNumber::withDouble(12.5)},
+        {"  -4.5e1kcal", NSNumber::withDouble(-45)},
+        {"+.5", NSNumber::withDouble(0.5)},
+        {"7.", NSNumber::withDouble(7)},
+        {"3e", NSNumber::withDouble(3)},
+        {"1,5", NSNumber::withDouble(1)},
+        {"abc", NSNumber::withDouble(0)},
+        {"", NSNumber::withDouble(0)},
+        {".", NSNumber::withDouble(0)},
+        {"-", NSNumber::withDouble(0)},
+        {"0x1A", NSNumber::withDouble(0)},
+        {"inf", NSNumber::withDouble(0)},
+        {"1e-999", NSNumber::withDouble(0)},
+        {nullptr, NSNumber()},
+        {nlohmann::json::array({1}), NSNumber()},
+        {nlohmann::json::object({{"a", 1}}), NSNumber()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        const nlohmann::json dict = {{"calories", c.value}};
+        EXPECT_EQ(Serving::safeNumberForKey("calories", dict), c.expected);
+        EXPECT_EQ(Serving::initWithDictionary(dict)->calories(), c.expected);
+    }
+    EXPECT_EQ(Serving::safeNumberForKey("calories", nlohmann::json::object()), NSNumber());
+    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "1e999"}}).doubleValue(), INFINITY);
+    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "-" + std::string(400, '9')}}).doubleValue(), -INFINITY);
+    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "0." + std::string(400, '0') + "1"}}).doubleValue(), 0.0);
+}
+
+TEST(JuskServingPresentable, TolerantTexts) {
+    struct Case { nlohmann::json value; std::optional<std::string> expected; };
+    const Case cases[] = {
+        {"slice", "slice"}, {"", ""}, {2, "2"}, {-7, "-7"}, {2.5, "2.5"}, {250.0, "250"},
+        {true, "1"}, {false, "0"}, {nullptr, std::nullopt}, {nlohmann::json::array(), std::nullopt},
+        {nlohmann::json::object(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        EXPECT_EQ(Serving::safeStringForKey("serving_description", {{"serving_description", c.value}}), c.expected);
+    }
+}
+
+TEST(JuskServingPresentable, ReadsEveryMemberAndIgnoresOthers) {
+    nlohmann::json dict = {{"unknown", 5}, {"uuid", "U"}, {"serving_url", "x"}};
+    for (const char* k : kNumberKeys) dict[k] = std::string(k).size();
+    for (const char* k : kTextKeys) dict[k] = std::string("t-") + k;
+    auto s = Serving::initWithDictionary(dict);
+    auto back = s->toDictionary();
+    EXPECT_EQ(back.size(), 31u);
+    for (const char* k : kNumberKeys) EXPECT_EQ(back[k], std::string(k).size()) << k;
+    for (const char* k : kTextKeys) EXPECT_EQ(back[k], std::string("t-") + k) << k;
+    EXPECT_EQ(s->identifier().integerValue(), 10);  // "serving_id"
+    EXPECT_EQ(s->orderID().integerValue(), 8);      // "order_id"
+    EXPECT_FALSE(s->uuid());
+    EXPECT_FALSE(s->servingUrl());
+    EXPECT_FALSE(s->isCustomEntity());
+    EXPECT_FALSE(s->isEmptyServing());
+}
+
+TEST(JuskServingPresentable, EmptyObjectIsNotTheEmptyServing) {
+    auto s = parse("{}");
+    EXPECT_FALSE(s->isEmptyServing());
+    EXPECT_FALSE(s->numberOfUnits());
+    auto all = s->toDictionary();
+    ASSERT_EQ(all.size(), 31u);
+    for (const auto& [key, value] : all.items()) EXPECT_TRUE(value.is_null()) << key;
+}
+
+TEST(JuskServingPresentable, EmptyServingWritesZerosAndNulls) {
+    auto e = Serving::createEmptyServingPresentable();
+    EXPECT_TRUE(e->isEmptyServing());
+    EXPECT_EQ(e->isCustomEntity(), NSNumber::withInteger(0));
+    EXPECT_FALSE(e->uuid());
+    EXPECT_FALSE(e->servingUrl());
+    auto d = e->toDictionary();
+    ASSERT_EQ(d.size(), 31u);
+    for (const char* k : kNumberKeys) {
+        const std::string key = k;
+        if (key == "serving_id" || key == "order_id") EXPECT_TRUE(d[key].is_null()) << key;
+        else if (key == "number_of_units") EXPECT_EQ(d[key], 1);
+        else EXPECT_EQ(d[key], 0) << key;
+    }
+    for (const char* k : kTextKeys) EXPECT_TRUE(d[k].is_null()) << k;
+}
+
+TEST(JuskServingPresentable, MixedKindsAndRoundTrip) {
+    auto s = parse(R"({"calories": "250", "serving_description": 2, "fat": null, "protein": [1, 2],
+                      "carbohydrate": "abc", "fiber": true, "number_of_units": 1})");
+    EXPECT_EQ(s->calories(), NSNumber::withDouble(250));
+    EXPECT_EQ(s->servingDescription(), "2");
+    EXPECT_FALSE(s->fat());
+    EXPECT_FALSE(s->protein());
+    EXPECT_EQ(s->carbohydrate(), NSNumber::withDouble(0));
+    EXPECT_EQ(s->fiber(), NSNumber::withBool(true));
+
+    s->setUuid("U-1");
+    s->setServingUrl("https://example.invalid/s");
+    s->setIsCustomEntity(NSNumber::withBool(true));
+    auto text = s->toJSONString();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find(' '), std::string::npos);  // compact
+    auto back = nlohmann::json::parse(*text);
+    EXPECT_EQ(back.size(), 31u);
+    EXPECT_TRUE(back["calories"].is_number());
+    EXPECT_EQ(back["calories"], 250);
+    EXPECT_EQ(back["fiber"], true);
+    EXPECT_EQ(back["serving_description"], "2");
+    for (const char* gone : {"uuid", "servingUrl", "serving_url", "isCustomEntity"}) EXPECT_FALSE(back.contains(gone));
+    auto again = parse(*text);
+    EXPECT_EQ(again->toDictionary(), s->toDictionary());
+    EXPECT_FALSE(again->uuid());
+}
+
+TEST(JuskServingPresentable, UnreadableTextLogsAndGivesNothing) {
+    const std::string inputs[] = {
+        "", "not json", "{\"calories\": ", "{\"a\": \"\xff\"}", std::string(5000, '[') + std::string(5000, ']'),
+        "42", "\"text\"", "[{\"calories\": 1}]",
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 30));
+        LogCapture log;
+        EXPECT_FALSE(Serving::initWithJSONString(input));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("JSON parsing error: ", 0), 0u);
+        EXPECT_GT(log.lines()[0].size(), std::string("JSON parsing error: ").size());
+    }
+    LogCapture log;
+    auto huge = Serving::initWithJSONString(R"({"calories": 123456789012345678901234567890, "fat": -9223372036854775808})");
+    ASSERT_TRUE(huge);
+    EXPECT_DOUBLE_EQ(huge->calories().doubleValue(), 1.2345678901234568e29);
+    EXPECT_EQ(huge->fat().integerValue(), std::numeric_limits<int64_t>::min());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(JuskServingPresentable, ServingLists) {
+    {
+        LogCapture log;
+        EXPECT_TRUE(Serving::createServingsFromJSON(std::nullopt).empty());
+        EXPECT_TRUE(Serving::createServingsFromJSON("[]").empty());
+        EXPECT_TRUE(log.lines().empty());
+    }
+    for (const char* bad : {"not json", "", "{\"calories\": 1}"}) {
+        SCOPED_TRACE(bad);
+        LogCapture log;
+        EXPECT_TRUE(Serving::createServingsFromJSON(std::string(bad)).empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Error parsing JSON: ", 0), 0u);
+    }
+    auto list = Serving::createServingsFromJSON(
+        std::string(R"([{"serving_id": 1, "calories": 10}, 5, {"serving_id": "2"}, null, {}])"));
+    ASSERT_EQ(list.size(), 3u);  // elements that are not objects are skipped
+    EXPECT_EQ(list[0]->identifier(), NSNumber::withInteger(1));
+    EXPECT_EQ(list[1]->identifier(), NSNumber::withDouble(2));
+    EXPECT_FALSE(list[2]->identifier());
+
+    auto text = Serving::createJSONFromServingsArray(list);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find('\n'), std::string::npos);  // pretty-printed
+    auto back = Serving::createServingsFromJSON(*text);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i]->toDictionary(), list[i]->toDictionary());
+    EXPECT_EQ(Serving::createJSONFromServingsArray({}), "[]");
+}
+
+TEST(JuskServingPresentable, WritingFailuresAreLogged) {
+    auto s = Serving::initWithDictionary({{"calories", "1e999"}});
+    {
+        LogCapture log;
+        EXPECT_FALSE(s->toJSONString());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Error converting to JSON: ", 0), 0u);
+    }
+    {
+        LogCapture log;
+        auto bad = Serving::createEmptyServingPresentable();
+        bad->setServingDescription(std::string("\xff\xfe"));
+        EXPECT_FALSE(Serving::createJSONFromServingsArray({Serving::createEmptyServingPresentable(), bad}));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Ошибка при создании JSON: ", 0), 0u);
+    }
+}
+
+TEST(JuskServingPresentable, NameAndAmountCopiesAndEditServings) {
+    auto unit = Serving::initWithName("slice", NSNumber::withInteger(30));
+    EXPECT_EQ(unit->servingDescription(), "slice");
+    EXPECT_EQ(unit->measurementDescription(), "slice");
+    EXPECT_EQ(unit->metricServingAmount(), NSNumber::withInteger(30));
+    EXPECT_EQ(unit->metricServingUnit(), "g");
+    EXPECT_FALSE(unit->numberOfUnits());
+    EXPECT_FALSE(unit->calories());
+
+    auto full = Serving::initWithDictionary({{"calories", 72}, {"potassium", 5}, {"order_id", 3}, {"serving_id", 9}});
+    full->setUuid("U");
+    full->setServingUrl("url");
+    full->setIsEmptyServing(true);
+    auto c = full->copy();
+    EXPECT_NE(c, full);
+    EXPECT_EQ(c->calories(), NSNumber::withInteger(72));
+    EXPECT_EQ(c->potassium(), NSNumber::withInteger(5));
+    EXPECT_EQ(c->identifier(), NSNumber::withInteger(9));
+    EXPECT_EQ(c->servingUrl(), "url");
+    EXPECT_FALSE(c->orderID());
+    EXPECT_FALSE(c->uuid());
+    EXPECT_FALSE(c->isEmptyServing());
+
+    // An editable serving of the host app spells its potassium getter `potassum`.
+    struct Edit : JuskServingPresentable {
+        NSNumber potassum() const { return NSNumber::withInteger(44); }
+    } edit;
+    edit.setCalories(NSNumber::withDouble(1.5));
+    edit.setOrderID(NSNumber::withInteger(2));
+    edit.setMeasurementDescriptionFew(std::string("slices"));
+    auto fromEdit = Serving::initWithEditServing(edit);
+    EXPECT_EQ(fromEdit->potassium(), NSNumber::withInteger(44));
+    EXPECT_EQ(fromEdit->calories(), NSNumber::withDouble(1.5));
+    EXPECT_EQ(fromEdit->measurementDescriptionFew(), "slices");
+    EXPECT_FALSE(fromEdit->orderID());
+}
+
+TEST(JuskServingPresentable, HundredQuantityServing) {
+    foundation::AppLocalization::setStringLookup([](const std::string& key, const std::string&) {
+        return key == "g" ? std::string("г") : key == "volume_ml" ? std::string("мл") : key;
+    });
+    struct Case { NSNumber units; std::optional<std::string> description; bool expected; };
+    const Case cases[] = {
+        {NSNumber::withInteger(100), std::nullopt, true},
+        {NSNumber::withDouble(100.0), std::string("cup"), true},
+        {NSNumber::withInteger(1), std::string("ml"), true},
+        {NSNumber::withInteger(1), std::string("g"), true},
+        {NSNumber::withInteger(1), std::string("г"), true},
+        {NSNumber::withInteger(1), std::string("мл"), true},
+        {NSNumber::withInteger(1), std::string("G"), false},
+        {NSNumber::withInteger(1), std::string("volume_ml"), false},
+        {NSNumber::withInteger(1), std::string("cup"), false},
+        {NSNumber(), std::nullopt, false},
+        {NSNumber::withDouble(99.9), std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description.value_or("(none)") + " " + c.units.stringValue());
+        Serving s;
+        s.setNumberOfUnits(c.units);
+        s.setServingDescription(c.description);
+        EXPECT_EQ(s.isHundredQuantityServing(), c.expected);
+    }
+    foundation::AppLocalization::setStringLookup(nullptr);
+}
