@@ -1,0 +1,62 @@
+#include "platform/cloudkit/CKContainer.h"
+
+#include <mutex>
+#include <thread>
+
+namespace cloudkit {
+
+namespace {
+
+std::mutex& answerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+CKContainer::SimulatedAnswer& answer() {
+    static CKContainer::SimulatedAnswer a;
+    return a;
+}
+
+}  // namespace
+
+std::string CKError::description() const {
+    return "<CKError: \"" + localizedDescription + "\" (" + std::to_string(code) + ")>";
+}
+
+void CKContainer::setSimulatedAnswer(SimulatedAnswer a) {
+    std::lock_guard lock(answerMutex());
+    answer() = std::move(a);
+}
+
+CKContainer::SimulatedAnswer CKContainer::simulatedAnswer() {
+    std::lock_guard lock(answerMutex());
+    return answer();
+}
+
+bool CKContainer::setSimulatedAnswerFromOption(std::string_view value) {
+    static const std::pair<std::string_view, std::optional<CKAccountStatus>> options[] = {
+        {"available", CKAccountStatus::CKAccountStatusAvailable},
+        {"no-account", CKAccountStatus::CKAccountStatusNoAccount},
+        {"restricted", CKAccountStatus::CKAccountStatusRestricted},
+        {"temporarily-unavailable", CKAccountStatus::CKAccountStatusTemporarilyUnavailable},
+        {"could-not-determine", CKAccountStatus::CKAccountStatusCouldNotDetermine},
+        {"no-answer", std::nullopt},
+    };
+    for (const auto& [name, status] : options) {
+        if (name == value) {
+            setSimulatedAnswer(SimulatedAnswer{status, std::nullopt});
+            return true;
+        }
+    }
+    return false;
+}
+
+void CKContainer::accountStatusWithCompletionHandler(AccountStatusCompletion completion) const {
+    SimulatedAnswer a = simulatedAnswer();
+    if (!a.status || !completion) return;  // no answer: the completion is dropped, never called
+    // Answered on a thread of its own, as the platform answers on its queue; the thread owns
+    // everything it touches, so it may outlive the caller.
+    std::thread([completion = std::move(completion), status = *a.status, error = a.error] { completion(status, error); }).detach();
+}
+
+}  // namespace cloudkit

@@ -1,0 +1,537 @@
+#include "platform/coredata/NSManagedObjectContext.h"
+
+#include "platform/coredata/NSException.h"
+#include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/coredata/NSPersistentStoreCoordinator.h"
+
+#include <algorithm>
+#include <map>
+
+namespace coredata {
+
+std::function<NSManagedObjectPtr()> managedObjectFactory(const std::string& className);
+
+size_t NSManagedObjectContext::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<const void*>()(k.store);
+    h = h * 31 + std::hash<const void*>()(k.root);
+    return h * 31 + std::hash<int64_t>()(k.pk);
+}
+
+NSManagedObjectContext::NSManagedObjectContext(NSManagedObjectContextConcurrencyType type) : type_(type) {
+    if (type == NSManagedObjectContextConcurrencyType::NSPrivateQueueConcurrencyType)
+        queue_ = std::make_unique<DispatchQueue>("NSManagedObjectContext");
+}
+
+NSManagedObjectContext::~NSManagedObjectContext() {
+    queue_.reset();  // runs what is still queued first
+    detachAll();
+}
+
+void NSManagedObjectContext::setPersistentStoreCoordinator(std::shared_ptr<NSPersistentStoreCoordinator> coordinator) {
+    coordinator_ = std::move(coordinator);
+    if (coordinator_) coordinator_->addContext(shared_from_this());
+}
+
+const NSEntityDescription* NSManagedObjectContext::entityForName(std::string_view name) const {
+    return coordinator_ ? coordinator_->managedObjectModel().entityNamed(name) : nullptr;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::makeObject(const NSEntityDescription* entity) {
+    NSManagedObjectPtr object;
+    if (auto factory = managedObjectFactory(entity->managedObjectClassName())) object = factory();
+    if (!object) object = std::make_shared<NSManagedObject>();
+    object->entity_ = entity;
+    object->context_ = this;
+    object->values_.assign(entity->attributes().size(), AttributeValue());
+    object->toOne_.assign(entity->relationships().size(), NSManagedObject::Ref{});
+    return object;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::registerRow(NSPersistentStore* store, NSPersistentStore::Row& row, bool fault) {
+    Key key{store, row.entity->rootEntity(), row.pk};
+    auto apply = [&](NSManagedObject& o) {
+        o.values_ = std::move(row.values);
+        o.toOne_.assign(row.entity->relationships().size(), NSManagedObject::Ref{});
+        for (size_t i = 0; i < row.toOne.size(); ++i) o.toOne_[i].pk = row.toOne[i];
+        o.opt_ = row.opt;
+        o.loaded_ = true;
+        o.stale_ = false;
+    };
+    auto it = registered_.find(key);
+    if (it != registered_.end()) {
+        NSManagedObject& o = *it->second;
+        if (row.hasValues && !o.hasChanges()) apply(o);
+        return it->second;
+    }
+    NSManagedObjectPtr object = makeObject(row.entity);
+    object->store_ = store;
+    object->pk_ = row.pk;
+    object->opt_ = row.opt;
+    object->fault_ = fault;
+    if (row.hasValues) apply(*object);
+    registered_.emplace(key, object);
+    return object;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::objectForPK(NSPersistentStore* store, const NSEntityDescription* entity, int64_t pk) {
+    if (!pk || !coordinator_) return nullptr;
+    if (!store) {
+        auto s = coordinator_->storeForEntity(entity);
+        store = s.get();
+        if (!store) return nullptr;
+    }
+    Key key{store, entity->rootEntity(), pk};
+    auto it = registered_.find(key);
+    if (it != registered_.end()) return it->second;
+    std::optional<NSPersistentStore::Row> row = store->row(entity, pk);
+    if (!row) return nullptr;
+    return registerRow(store, *row, false);
+}
+
+void NSManagedObjectContext::loadValues(const NSManagedObject& object) const {
+    object.stale_ = false;
+    if (!object.store_ || !object.pk_) {
+        object.loaded_ = true;
+        return;
+    }
+    std::optional<NSPersistentStore::Row> row = object.store_->row(object.entity_, object.pk_);
+    object.loaded_ = true;
+    if (!row || row->entity != object.entity_) return;  // the record is gone: keep what we had
+    if (!object.changed_.empty()) return;
+    object.values_ = std::move(row->values);
+    for (size_t i = 0; i < row->toOne.size() && i < object.toOne_.size(); ++i) object.toOne_[i] = {row->toOne[i], nullptr};
+    const_cast<NSManagedObject&>(object).opt_ = row->opt;
+}
+
+namespace {
+
+bool refersTo(const NSManagedObject::Ref& ref, const NSManagedObject& target, int64_t targetPK) {
+    return ref.pending == &target || (ref.pk != 0 && ref.pk == targetPK);
+}
+
+}  // namespace
+
+std::vector<NSManagedObjectPtr> NSManagedObjectContext::toManyTargets(const NSManagedObject& owner,
+                                                                      const NSRelationshipDescription& r) {
+    std::vector<NSManagedObjectPtr> out;
+    const NSRelationshipDescription* inv = r.inverseRelationship;
+    if (!inv || !coordinator_) return out;
+    auto pointsToOwner = [&](const NSManagedObject& o) {
+        int i = o.entity_->relationshipIndex(inv->name);
+        return i >= 0 && refersTo(o.toOne_[static_cast<size_t>(i)], owner, owner.pk_);
+    };
+    if (owner.pk_ && owner.store_) {
+        for (auto& row : owner.store_->rowsReferencing(*inv, r.destinationEntity, owner.pk_)) {
+            NSManagedObjectPtr o = registerRow(owner.store_, row, false);
+            if (o->deleted_) continue;
+            if (!o->changed_.empty() && !pointsToOwner(*o)) continue;  // moved away, not saved yet
+            out.push_back(std::move(o));
+        }
+    }
+    auto consider = [&](NSManagedObject* o) {
+        if (o->deleted_ || o->changed_.empty() || !r.destinationEntity->isKindOfEntity(o->entity_)) return;
+        if (!pointsToOwner(*o)) return;
+        for (const auto& x : out)
+            if (x.get() == o) return;
+        out.push_back(o->shared_from_this());
+    };
+    for (auto& o : inserted_) consider(o.get());
+    for (NSManagedObject* o : dirty_) consider(o);
+    return out;
+}
+
+void NSManagedObjectContext::noteChanged(NSManagedObject* object) {
+    if (object->state_ == NSManagedObject::State::saved) dirty_.insert(object);
+}
+
+bool NSManagedObjectContext::hasChanges() const {
+    return !inserted_.empty() || !dirty_.empty();
+}
+
+std::vector<NSManagedObjectPtr> NSManagedObjectContext::insertedObjects() const {
+    return inserted_;
+}
+
+std::vector<NSManagedObjectPtr> NSManagedObjectContext::updatedObjects() const {
+    std::vector<NSManagedObjectPtr> out;
+    for (NSManagedObject* o : dirty_)
+        if (!o->deleted_) out.push_back(o->shared_from_this());
+    return out;
+}
+
+std::vector<NSManagedObjectPtr> NSManagedObjectContext::deletedObjects() const {
+    std::vector<NSManagedObjectPtr> out;
+    for (NSManagedObject* o : dirty_)
+        if (o->deleted_) out.push_back(o->shared_from_this());
+    return out;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::insertNewObjectForEntityForName(std::string_view entityName) {
+    processMerges();
+    const NSEntityDescription* entity = entityForName(entityName);
+    if (!entity || entity->isAbstract()) return nullptr;
+    NSManagedObjectPtr object = makeObject(entity);
+    object->state_ = NSManagedObject::State::inserted;
+    object->temporaryNumber_ = nextTemporary_++;
+    object->loaded_ = true;
+    for (size_t i = 0; i < entity->attributes().size(); ++i) {
+        const auto& a = entity->attributes()[i];
+        if (a.defaultValueString) object->setValue(std::string(*a.defaultValueString), a.name);
+    }
+    object->changed_.clear();
+    inserted_.push_back(object);
+    return object;
+}
+
+void NSManagedObjectContext::deleteObject(const NSManagedObjectPtr& object) {
+    if (!object || object->context_ != this) return;
+    processMerges();
+    if (object->state_ == NSManagedObject::State::inserted) {
+        // Never saved: it simply leaves the context, and unsaved links to it are dropped.
+        auto it = std::find(inserted_.begin(), inserted_.end(), object);
+        if (it == inserted_.end()) return;
+        auto unlink = [&](NSManagedObject* o) {
+            for (auto& ref : o->toOne_)
+                if (ref.pending == object.get()) ref = NSManagedObject::Ref{};
+        };
+        for (auto& o : inserted_) unlink(o.get());
+        for (NSManagedObject* o : dirty_) unlink(o);
+        object->deleted_ = true;
+        object->context_ = nullptr;
+        inserted_.erase(it);
+        return;
+    }
+    object->deleted_ = true;
+    dirty_.insert(object.get());
+}
+
+void NSManagedObjectContext::detachAll() {
+    for (auto& [key, o] : registered_) o->context_ = nullptr;
+    for (auto& o : inserted_) o->context_ = nullptr;
+    registered_.clear();
+    inserted_.clear();
+    dirty_.clear();
+}
+
+void NSManagedObjectContext::reset() {
+    detachAll();
+    std::lock_guard lock(mergeMutex_);
+    pendingMerges_.clear();
+    hasPendingMerges_ = false;
+}
+
+void NSManagedObjectContext::refreshObject(const NSManagedObjectPtr& object, bool mergeChanges) {
+    if (!object || object->context_ != this || object->state_ != NSManagedObject::State::saved) return;
+    if (!mergeChanges) {
+        object->changed_.clear();
+        object->deleted_ = false;
+        dirty_.erase(object.get());
+    }
+    if (object->changed_.empty()) object->stale_ = true;
+}
+
+namespace {
+
+// Compares two objects by sort descriptors in memory (used when results of several stores merge).
+int compareBy(const NSManagedObject& a, const NSManagedObject& b, const std::vector<NSSortDescriptor>& sorts) {
+    for (const auto& s : sorts) {
+        int c = s.compareObjects(a, b);
+        if (c != 0) return s.ascending() ? c : -c;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(const NSFetchRequest& request, NSError* error) {
+    if (error) *error = NSError();
+    processMerges();
+    const NSEntityDescription* entity = entityForName(request.entityName());
+    if (!entity) {
+        if (error) {
+            NSErrorUserInfo info;
+            info.set("reason", "no entity named \"" + request.entityName() + "\" in the model");
+            *error = NSError(NSCocoaErrorDomain, NSCoreDataError, info);
+        }
+        return {};
+    }
+    coordinator_->waitForPendingAdds();
+    auto stores = coordinator_->storesForEntity(entity);
+    bool deletedHere = false;
+    for (NSManagedObject* o : dirty_) deletedHere = deletedHere || (o->deleted_ && entity->isKindOfEntity(o->entity_));
+    bool inMemoryWindow = deletedHere || stores.size() > 1;
+    uint64_t limit = inMemoryWindow ? 0 : request.fetchLimit();
+    uint64_t offset = inMemoryWindow ? 0 : request.fetchOffset();
+    if (inMemoryWindow && request.fetchOffset() > static_cast<uint64_t>(INT64_MAX)) return {};
+
+    std::vector<NSManagedObjectPtr> out;
+    for (auto& store : stores) {
+        NSError storeError;
+        auto rows = store->fetch(request, entity, limit, offset, &storeError);  // may throw NSException
+        if (!storeError.domain().empty() && error) *error = storeError;
+        for (auto& row : rows) {
+            NSManagedObjectPtr o = registerRow(store.get(), row, request.returnsObjectsAsFaults());
+            if (!o->deleted_) out.push_back(std::move(o));
+        }
+    }
+    if (!inMemoryWindow) return out;
+    if (stores.size() > 1 && !request.sortDescriptors().empty())
+        std::stable_sort(out.begin(), out.end(), [&](const NSManagedObjectPtr& a, const NSManagedObjectPtr& b) {
+            return compareBy(*a, *b, request.sortDescriptors()) < 0;
+        });
+    uint64_t skip = std::min<uint64_t>(request.fetchOffset(), out.size());
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(skip));
+    if (request.fetchLimit() && out.size() > request.fetchLimit()) out.resize(request.fetchLimit());
+    return out;
+}
+
+uint64_t NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& request, NSError* error) {
+    if (error) *error = NSError();
+    processMerges();
+    const NSEntityDescription* entity = entityForName(request.entityName());
+    if (!entity) {
+        if (error) *error = NSError(NSCocoaErrorDomain, NSCoreDataError);
+        return NSNotFound;
+    }
+    coordinator_->waitForPendingAdds();
+    uint64_t total = 0;
+    for (auto& store : coordinator_->storesForEntity(entity)) {
+        NSError storeError;
+        std::optional<uint64_t> n = store->count(request, entity, &storeError);  // may throw NSException
+        if (!n) {
+            if (error) *error = storeError;
+            return NSNotFound;
+        }
+        total += *n;
+    }
+    // Saved records deleted in this context no longer count.
+    for (NSManagedObject* o : dirty_)
+        if (o->deleted_ && entity->isKindOfEntity(o->entity_) &&
+            (!request.predicate() || request.predicate()->evaluateWithObject(*o)) && total > 0)
+            --total;
+    uint64_t offset = request.fetchOffset();
+    total = offset >= total ? 0 : total - offset;
+    if (request.fetchLimit() && total > request.fetchLimit()) total = request.fetchLimit();
+    return total;
+}
+
+namespace {
+
+NSPersistentStore::SQLValue sqlValue(const AttributeValue& v) {
+    struct V {
+        NSPersistentStore::SQLValue operator()(std::monostate) const { return std::monostate{}; }
+        NSPersistentStore::SQLValue operator()(const foundation::NSNumber& n) const {
+            switch (n.kind()) {
+            case foundation::NSNumber::Kind::absent: return std::monostate{};
+            case foundation::NSNumber::Kind::real: return n.doubleValue();
+            default: return n.integerValue();
+            }
+        }
+        NSPersistentStore::SQLValue operator()(const std::string& s) const { return s; }
+        NSPersistentStore::SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
+        NSPersistentStore::SQLValue operator()(const NSData& d) const { return d; }
+    };
+    return std::visit(V{}, v);
+}
+
+}  // namespace
+
+bool NSManagedObjectContext::save(NSError* error) {
+    if (error) *error = NSError();
+    processMerges();
+    if (!hasChanges()) return true;
+    if (!coordinator_) {
+        if (error) *error = NSError(NSCocoaErrorDomain, NSPersistentStoreSaveError);
+        return false;
+    }
+    coordinator_->waitForPendingAdds();
+
+    struct Plan {
+        NSPersistentStore::SaveBatch batch;
+        std::vector<NSManagedObject*> inserted, updated, deleted;
+    };
+    std::map<NSPersistentStore*, Plan> plans;
+    std::map<NSManagedObject*, std::pair<NSPersistentStore*, size_t>> insertSlot;
+    for (auto& o : inserted_) {
+        auto store = coordinator_->storeForEntity(o->entity_);
+        if (!store) {
+            if (error) {
+                NSErrorUserInfo info;
+                info.set("NSLocalizedDescription", "No persistent store holds the entity " + o->entity_->name() + ".");
+                *error = NSError(NSCocoaErrorDomain, NSPersistentStoreSaveError, info);
+            }
+            return false;
+        }
+        Plan& plan = plans[store.get()];
+        insertSlot[o.get()] = {store.get(), plan.batch.inserts.size()};
+        plan.batch.inserts.push_back({o->entity_, {}, 0});
+        plan.inserted.push_back(o.get());
+    }
+    auto linkValue = [&](const NSManagedObject::Ref& ref, NSPersistentStore* store) -> NSPersistentStore::SQLValue {
+        if (ref.pending) {
+            if (ref.pending->pk_) return ref.pending->pk_;
+            auto it = insertSlot.find(ref.pending);
+            if (it != insertSlot.end() && it->second.first == store) return NSPersistentStore::PendingInsert{it->second.second};
+            return std::monostate{};
+        }
+        if (ref.pk) return ref.pk;
+        return std::monostate{};
+    };
+    auto columnsFor = [&](NSManagedObject& o, NSPersistentStore* store, bool all) {
+        std::vector<NSPersistentStore::ColumnValue> cols;
+        const NSEntityDescription* e = o.entity_;
+        size_t na = e->attributes().size();
+        auto add = [&](size_t slot) {
+            if (slot < na) {
+                const auto& a = e->attributes()[slot];
+                if (!a.transient) cols.push_back({&a.columnName, sqlValue(o.values_[slot])});
+            } else {
+                const auto& r = e->relationships()[slot - na];
+                if (!r.toMany) cols.push_back({&r.columnName, linkValue(o.toOne_[slot - na], store)});
+            }
+        };
+        if (all) {
+            for (size_t s = 0; s < na + e->relationships().size(); ++s) add(s);
+        } else {
+            for (size_t s : o.changed_) add(s);
+        }
+        return cols;
+    };
+    for (auto& o : inserted_) {
+        auto [store, index] = insertSlot[o.get()];
+        plans[store].batch.inserts[index].columns = columnsFor(*o, store, true);
+    }
+    for (NSManagedObject* o : dirty_) {
+        if (!o->store_) continue;
+        Plan& plan = plans[o->store_];
+        if (o->deleted_) {
+            plan.batch.deletes.push_back({o->entity_, o->pk_});
+            plan.deleted.push_back(o);
+        } else if (!o->changed_.empty()) {
+            plan.batch.updates.push_back({o->entity_, o->pk_, o->opt_, mergePolicy_ == NSErrorMergePolicy, columnsFor(*o, o->store_, false)});
+            plan.updated.push_back(o);
+        }
+    }
+
+    std::vector<NSPersistentStoreCoordinator::Change> changes;
+    for (auto& [store, plan] : plans) {
+        if (!store->save(plan.batch, error)) return false;
+        // Inserted objects get their keys and join the registered ones.
+        for (size_t i = 0; i < plan.inserted.size(); ++i) {
+            NSManagedObject* o = plan.inserted[i];
+            o->pk_ = plan.batch.inserts[i].assignedPK;
+            o->store_ = store;
+            o->opt_ = 1;
+        }
+        for (NSManagedObject* o : plan.updated) ++o->opt_;
+        for (const auto& [e, pk] : plan.batch.removed) {
+            auto it = registered_.find(Key{store, e->rootEntity(), pk});
+            if (it != registered_.end()) {
+                it->second->deleted_ = true;
+                it->second->context_ = nullptr;
+                dirty_.erase(it->second.get());
+                registered_.erase(it);
+            }
+            changes.push_back({store->identifier(), e, pk});
+        }
+        for (const auto& [e, pk] : plan.batch.touched) {
+            auto it = registered_.find(Key{store, e->rootEntity(), pk});
+            if (it != registered_.end() && it->second->changed_.empty()) it->second->stale_ = true;
+            changes.push_back({store->identifier(), e, pk});
+        }
+        for (NSManagedObject* o : plan.updated) changes.push_back({store->identifier(), o->entity_, o->pk_});
+        for (NSManagedObject* o : plan.inserted) changes.push_back({store->identifier(), o->entity_, o->pk_});
+    }
+    // Settle: links to saved objects become keys; changes are forgotten.
+    auto settle = [&](NSManagedObject* o) {
+        for (auto& ref : o->toOne_)
+            if (ref.pending) ref = NSManagedObject::Ref{ref.pending->pk_, nullptr};
+        o->changed_.clear();
+    };
+    for (auto& o : inserted_) {
+        o->state_ = NSManagedObject::State::saved;
+        registered_[Key{o->store_, o->entity_->rootEntity(), o->pk_}] = o;
+    }
+    for (auto& o : inserted_) settle(o.get());
+    for (NSManagedObject* o : dirty_) settle(o);
+    inserted_.clear();
+    dirty_.clear();
+    coordinator_->didSave(this, changes);
+    return true;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::objectWithID(const NSManagedObjectID& objectID) {
+    if (!objectID.entity_ || !coordinator_) return nullptr;
+    processMerges();
+    if (objectID.isTemporaryID()) {
+        for (auto& o : inserted_)
+            if (o->temporaryNumber_ == objectID.temporaryNumber_ && o->entity_ == objectID.entity_) return o;
+        return nullptr;
+    }
+    auto store = coordinator_->storeWithIdentifier(objectID.storeIdentifier_);
+    if (!store) return nullptr;
+    Key key{store.get(), objectID.entity_->rootEntity(), objectID.primaryKey_};
+    auto it = registered_.find(key);
+    if (it != registered_.end()) return it->second;
+    NSManagedObjectPtr object = makeObject(objectID.entity_);
+    object->store_ = store.get();
+    object->pk_ = objectID.primaryKey_;
+    object->fault_ = true;
+    object->loaded_ = false;
+    registered_.emplace(key, object);
+    return object;
+}
+
+NSManagedObjectPtr NSManagedObjectContext::existingObjectWithID(const NSManagedObjectID& objectID, NSError* error) {
+    if (error) *error = NSError();
+    NSManagedObjectPtr object;
+    if (objectID.entity_ && coordinator_) {
+        processMerges();
+        if (objectID.isTemporaryID()) {
+            object = objectWithID(objectID);
+        } else if (auto store = coordinator_->storeWithIdentifier(objectID.storeIdentifier_)) {
+            object = objectForPK(store.get(), objectID.entity_, objectID.primaryKey_);
+            if (object && object->deleted_) object = nullptr;
+        }
+    }
+    if (!object && error) {
+        NSErrorUserInfo info;
+        info.set("NSAffectedObjectsErrorKey", objectID.URIRepresentation());
+        info.set("NSLocalizedDescription", "The object does not exist.");
+        *error = NSError(NSCocoaErrorDomain, NSManagedObjectReferentialIntegrityError, info);
+    }
+    return object;
+}
+
+void NSManagedObjectContext::performBlock(std::function<void()> block) {
+    if (queue_) queue_->async(std::move(block));
+    else block();
+}
+
+void NSManagedObjectContext::performBlockAndWait(const std::function<void()>& block) {
+    if (queue_) queue_->sync(block);
+    else block();
+}
+
+void NSManagedObjectContext::receiveChanges(std::vector<Key> changed) {
+    if (!autoMerge_) return;
+    std::lock_guard lock(mergeMutex_);
+    pendingMerges_.insert(pendingMerges_.end(), changed.begin(), changed.end());
+    hasPendingMerges_ = true;
+}
+
+void NSManagedObjectContext::processMerges() const {
+    if (!hasPendingMerges_) return;
+    std::vector<Key> keys;
+    {
+        std::lock_guard lock(mergeMutex_);
+        keys.swap(pendingMerges_);
+        hasPendingMerges_ = false;
+    }
+    for (const Key& k : keys) {
+        auto it = registered_.find(k);
+        if (it != registered_.end() && it->second->changed_.empty() && !it->second->deleted_) it->second->stale_ = true;
+    }
+}
+
+}  // namespace coredata

@@ -1,0 +1,543 @@
+#include "platform/coredata/NSManagedObjectModel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace coredata {
+
+namespace {
+
+// A small reader for the model-definition XML: elements, attributes, comments, processing
+// instructions and the five predefined entities (plus numeric references). Text content is
+// ignored: the format keeps everything in attributes.
+struct XmlElement {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<XmlElement> children;
+
+    const std::string* attribute(std::string_view key) const {
+        for (const auto& a : attributes)
+            if (a.first == key) return &a.second;
+        return nullptr;
+    }
+    std::string attributeOr(std::string_view key, std::string fallback = {}) const {
+        const std::string* v = attribute(key);
+        return v ? *v : fallback;
+    }
+};
+
+class XmlReader {
+public:
+    explicit XmlReader(std::string_view text) : s_(text) {}
+
+    bool parseDocument(XmlElement& root, std::string& error) {
+        skipMisc();
+        if (!parseElement(root, 0)) {
+            error = error_.empty() ? "malformed XML" : error_;
+            return false;
+        }
+        skipMisc();
+        if (pos_ != s_.size()) {
+            error = "unexpected content after the root element";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool fail(std::string message) {
+        if (error_.empty()) error_ = message + " at offset " + std::to_string(pos_);
+        return false;
+    }
+    bool starts(std::string_view p) const { return s_.substr(pos_, p.size()) == p; }
+    void skipSpace() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    }
+    // Whitespace, comments, processing instructions and a doctype.
+    void skipMisc() {
+        for (;;) {
+            skipSpace();
+            if (starts("<!--")) {
+                size_t e = s_.find("-->", pos_ + 4);
+                pos_ = e == std::string_view::npos ? s_.size() : e + 3;
+            } else if (starts("<?")) {
+                size_t e = s_.find("?>", pos_ + 2);
+                pos_ = e == std::string_view::npos ? s_.size() : e + 2;
+            } else if (starts("<!DOCTYPE")) {
+                size_t e = s_.find('>', pos_);
+                pos_ = e == std::string_view::npos ? s_.size() : e + 1;
+            } else {
+                return;
+            }
+        }
+    }
+    static bool nameChar(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+    }
+    bool parseName(std::string& out) {
+        size_t start = pos_;
+        while (pos_ < s_.size() && nameChar(s_[pos_])) ++pos_;
+        if (pos_ == start) return fail("expected a name");
+        out.assign(s_.substr(start, pos_ - start));
+        return true;
+    }
+    static void appendUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    bool decode(std::string_view raw, std::string& out) {
+        out.clear();
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out += raw[i];
+                continue;
+            }
+            size_t semi = raw.find(';', i);
+            if (semi == std::string_view::npos) return fail("unterminated entity");
+            std::string_view ent = raw.substr(i + 1, semi - i - 1);
+            if (ent == "amp") out += '&';
+            else if (ent == "lt") out += '<';
+            else if (ent == "gt") out += '>';
+            else if (ent == "quot") out += '"';
+            else if (ent == "apos") out += '\'';
+            else if (ent.size() > 1 && ent[0] == '#') {
+                uint32_t cp = 0;
+                bool hex = ent[1] == 'x' || ent[1] == 'X';
+                std::string_view digits = ent.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 8) return fail("bad character reference");
+                for (char c : digits) {
+                    int d;
+                    if (c >= '0' && c <= '9') d = c - '0';
+                    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+                    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+                    else return fail("bad character reference");
+                    cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+                }
+                if (cp == 0 || cp > 0x10FFFF) return fail("bad character reference");
+                appendUtf8(out, cp);
+            } else {
+                return fail("unknown entity");
+            }
+            i = semi;
+        }
+        return true;
+    }
+    bool parseElement(XmlElement& el, int depth) {
+        if (depth > 64) return fail("elements nested too deeply");
+        if (!starts("<")) return fail("expected an element");
+        ++pos_;
+        if (!parseName(el.name)) return false;
+        for (;;) {
+            skipSpace();
+            if (starts("/>")) {
+                pos_ += 2;
+                return true;
+            }
+            if (starts(">")) {
+                ++pos_;
+                break;
+            }
+            std::string key;
+            if (!parseName(key)) return false;
+            skipSpace();
+            if (!starts("=")) return fail("expected '='");
+            ++pos_;
+            skipSpace();
+            if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) return fail("expected a quoted value");
+            char q = s_[pos_++];
+            size_t end = s_.find(q, pos_);
+            if (end == std::string_view::npos) return fail("unterminated attribute value");
+            std::string value;
+            if (!decode(s_.substr(pos_, end - pos_), value)) return false;
+            pos_ = end + 1;
+            el.attributes.emplace_back(std::move(key), std::move(value));
+        }
+        // Content: child elements, text (ignored), comments, CDATA (ignored).
+        for (;;) {
+            size_t lt = s_.find('<', pos_);
+            if (lt == std::string_view::npos) return fail("unterminated element <" + el.name + ">");
+            pos_ = lt;
+            if (starts("</")) {
+                pos_ += 2;
+                std::string closing;
+                if (!parseName(closing)) return false;
+                if (closing != el.name) return fail("mismatched closing tag </" + closing + ">");
+                skipSpace();
+                if (!starts(">")) return fail("expected '>'");
+                ++pos_;
+                return true;
+            }
+            if (starts("<!--")) {
+                size_t e = s_.find("-->", pos_ + 4);
+                if (e == std::string_view::npos) return fail("unterminated comment");
+                pos_ = e + 3;
+            } else if (starts("<![CDATA[")) {
+                size_t e = s_.find("]]>", pos_);
+                if (e == std::string_view::npos) return fail("unterminated CDATA");
+                pos_ = e + 3;
+            } else if (starts("<?")) {
+                size_t e = s_.find("?>", pos_);
+                if (e == std::string_view::npos) return fail("unterminated processing instruction");
+                pos_ = e + 2;
+            } else {
+                el.children.emplace_back();
+                if (!parseElement(el.children.back(), depth + 1)) return false;
+            }
+        }
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+bool yes(const std::string& v) {
+    return v == "YES" || v == "yes" || v == "true" || v == "1";
+}
+
+std::optional<NSAttributeType> attributeTypeNamed(const std::string& t) {
+    static const std::pair<const char*, NSAttributeType> types[] = {
+        {"Integer 16", NSAttributeType::NSInteger16AttributeType},
+        {"Integer 32", NSAttributeType::NSInteger32AttributeType},
+        {"Integer 64", NSAttributeType::NSInteger64AttributeType},
+        {"Decimal", NSAttributeType::NSDecimalAttributeType},
+        {"Double", NSAttributeType::NSDoubleAttributeType},
+        {"Float", NSAttributeType::NSFloatAttributeType},
+        {"String", NSAttributeType::NSStringAttributeType},
+        {"Boolean", NSAttributeType::NSBooleanAttributeType},
+        {"Date", NSAttributeType::NSDateAttributeType},
+        {"Binary", NSAttributeType::NSBinaryDataAttributeType},
+        {"UUID", NSAttributeType::NSUUIDAttributeType},
+        {"URI", NSAttributeType::NSURIAttributeType},
+    };
+    for (const auto& [name, type] : types)
+        if (t == name) return type;
+    return std::nullopt;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool NSAttributeDescription::isNumeric() const {
+    switch (attributeType) {
+    case NSAttributeType::NSInteger16AttributeType:
+    case NSAttributeType::NSInteger32AttributeType:
+    case NSAttributeType::NSInteger64AttributeType:
+    case NSAttributeType::NSDecimalAttributeType:
+    case NSAttributeType::NSDoubleAttributeType:
+    case NSAttributeType::NSFloatAttributeType:
+    case NSAttributeType::NSBooleanAttributeType: return true;
+    default: return false;
+    }
+}
+
+const NSEntityDescription* NSEntityDescription::rootEntity() const {
+    const NSEntityDescription* e = this;
+    while (e->super_) e = e->super_;
+    return e;
+}
+
+std::string NSEntityDescription::tableName() const {
+    return "Z" + upper(rootEntity()->name_);
+}
+
+const NSAttributeDescription* NSEntityDescription::attributeNamed(std::string_view name) const {
+    int i = attributeIndex(name);
+    return i < 0 ? nullptr : &attributes_[static_cast<size_t>(i)];
+}
+
+const NSRelationshipDescription* NSEntityDescription::relationshipNamed(std::string_view name) const {
+    int i = relationshipIndex(name);
+    return i < 0 ? nullptr : &relationships_[static_cast<size_t>(i)];
+}
+
+int NSEntityDescription::attributeIndex(std::string_view name) const {
+    auto it = attributeIndex_.find(std::string(name));
+    return it == attributeIndex_.end() ? -1 : it->second;
+}
+
+int NSEntityDescription::relationshipIndex(std::string_view name) const {
+    auto it = relationshipIndex_.find(std::string(name));
+    return it == relationshipIndex_.end() ? -1 : it->second;
+}
+
+std::vector<const NSEntityDescription*> NSEntityDescription::selfAndDescendants() const {
+    std::vector<const NSEntityDescription*> out{this};
+    for (size_t i = 0; i < out.size(); ++i)
+        for (const auto* s : out[i]->subentities_) out.push_back(s);
+    return out;
+}
+
+bool NSEntityDescription::isKindOfEntity(const NSEntityDescription* other) const {
+    for (const NSEntityDescription* e = other; e; e = e->super_)
+        if (e == this) return true;
+    return false;
+}
+
+std::shared_ptr<const NSManagedObjectModel> NSManagedObjectModel::modelWithContentsOfURL(const std::string& url) {
+    std::string path = url;
+    if (path.rfind("file://", 0) == 0) path = path.substr(7);
+    if (isDirectory(path)) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        std::string base = path.substr(path.find_last_of('/') + 1);
+        if (size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+        std::string mom = path + "/" + base + ".mom";
+        struct stat st{};
+        path = stat(mom.c_str(), &st) == 0 ? mom : path + "/contents";
+    }
+    auto model = std::make_shared<NSManagedObjectModel>();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        model->error_ = "cannot read the model at " + path;
+        return model;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string err = model->load(buf.str());
+    if (!err.empty()) model->error_ = path + ": " + err;
+    return model;
+}
+
+std::shared_ptr<const NSManagedObjectModel> NSManagedObjectModel::modelWithXML(std::string_view xml) {
+    auto model = std::make_shared<NSManagedObjectModel>();
+    model->error_ = model->load(xml);
+    return model;
+}
+
+std::string NSManagedObjectModel::load(std::string_view xml) {
+    XmlElement root;
+    std::string err;
+    if (!XmlReader(xml).parseDocument(root, err)) return err;
+    if (root.name != "model") return "the root element is <" + root.name + ">, not <model>";
+    std::set<std::string> names;
+    for (const XmlElement& el : root.children) {
+        if (el.name == "entity") {
+            auto entity = std::make_unique<NSEntityDescription>();
+            entity->name_ = el.attributeOr("name");
+            if (entity->name_.empty()) return "an entity without a name";
+            if (!names.insert(entity->name_).second) return "entity " + entity->name_ + " is declared twice";
+            entity->className_ = el.attributeOr("representedClassName", entity->name_);
+            entity->superName_ = el.attributeOr("parentEntity");
+            entity->abstract_ = yes(el.attributeOr("isAbstract"));
+            for (const XmlElement& p : el.children) {
+                if (p.name == "attribute") {
+                    NSAttributeDescription a;
+                    a.name = p.attributeOr("name");
+                    auto type = attributeTypeNamed(p.attributeOr("attributeType"));
+                    if (a.name.empty() || !type)
+                        return "entity " + entity->name_ + ": attribute \"" + a.name + "\" has no name or an unknown type \"" +
+                               p.attributeOr("attributeType") + "\"";
+                    a.attributeType = *type;
+                    a.optional = yes(p.attributeOr("optional", "YES"));
+                    a.transient = yes(p.attributeOr("transient"));
+                    if (const std::string* d = p.attribute("defaultValueString")) a.defaultValueString = *d;
+                    entity->attributes_.push_back(std::move(a));
+                } else if (p.name == "relationship") {
+                    NSRelationshipDescription r;
+                    r.name = p.attributeOr("name");
+                    r.destinationEntityName = p.attributeOr("destinationEntity");
+                    r.inverseName = p.attributeOr("inverseName");
+                    r.toMany = yes(p.attributeOr("toMany"));
+                    r.optional = yes(p.attributeOr("optional", "YES"));
+                    std::string rule = p.attributeOr("deletionRule", "Nullify");
+                    if (rule == "Cascade") r.deleteRule = NSDeleteRule::NSCascadeDeleteRule;
+                    else if (rule == "Deny") r.deleteRule = NSDeleteRule::NSDenyDeleteRule;
+                    else if (rule == "No Action") r.deleteRule = NSDeleteRule::NSNoActionDeleteRule;
+                    if (r.name.empty() || r.destinationEntityName.empty())
+                        return "entity " + entity->name_ + ": a relationship without a name or destination";
+                    entity->relationships_.push_back(std::move(r));
+                } else if (p.name == "fetchIndex") {
+                    NSFetchIndexDescription idx;
+                    idx.name = p.attributeOr("name");
+                    for (const XmlElement& e : p.children) {
+                        if (e.name != "fetchIndexElement") continue;
+                        idx.elements.push_back({e.attributeOr("property"), e.attributeOr("order", "ascending") != "descending"});
+                    }
+                    if (idx.name.empty() || idx.elements.empty())
+                        return "entity " + entity->name_ + ": a fetch index without a name or elements";
+                    entity->fetchIndexes_.push_back(std::move(idx));
+                }
+            }
+            entities_.push_back(std::move(entity));
+        } else if (el.name == "configuration") {
+            std::vector<std::string> members;
+            for (const XmlElement& m : el.children)
+                if (m.name == "memberEntity") members.push_back(m.attributeOr("name"));
+            configurations_.emplace_back(el.attributeOr("name"), std::move(members));
+        }
+    }
+    std::sort(entities_.begin(), entities_.end(), [](const auto& a, const auto& b) { return a->name_ < b->name_; });
+    return resolve();
+}
+
+std::string NSManagedObjectModel::resolve() {
+    for (size_t i = 0; i < entities_.size(); ++i) entities_[i]->number_ = static_cast<int64_t>(i + 1);
+    // Inheritance: link, refuse cycles, then copy the superentity's properties in front.
+    for (auto& e : entities_) {
+        if (e->superName_.empty()) continue;
+        const NSEntityDescription* s = entityNamed(e->superName_);
+        if (!s) return "entity " + e->name_ + ": unknown parent entity " + e->superName_;
+        e->super_ = s;
+        const_cast<NSEntityDescription*>(s)->subentities_.push_back(e.get());
+    }
+    for (auto& e : entities_) {
+        int steps = 0;
+        for (const NSEntityDescription* p = e->super_; p; p = p->super_)
+            if (++steps > static_cast<int>(entities_.size())) return "entity " + e->name_ + ": inheritance cycle";
+    }
+    // Properties in inheritance order: parents complete before children.
+    std::vector<NSEntityDescription*> order;
+    std::function<void(NSEntityDescription*)> visit = [&](NSEntityDescription* e) {
+        if (std::find(order.begin(), order.end(), e) != order.end()) return;
+        if (e->super_) visit(const_cast<NSEntityDescription*>(e->super_));
+        order.push_back(e);
+    };
+    for (auto& e : entities_) visit(e.get());
+    for (NSEntityDescription* e : order) {
+        if (e->super_) {
+            auto attrs = e->super_->attributes_;
+            attrs.insert(attrs.end(), e->attributes_.begin(), e->attributes_.end());
+            e->attributes_ = std::move(attrs);
+            auto rels = e->super_->relationships_;
+            rels.insert(rels.end(), e->relationships_.begin(), e->relationships_.end());
+            e->relationships_ = std::move(rels);
+            auto idx = e->super_->fetchIndexes_;
+            idx.insert(idx.end(), e->fetchIndexes_.begin(), e->fetchIndexes_.end());
+            e->fetchIndexes_ = std::move(idx);
+        }
+        std::set<std::string> seen;
+        for (size_t i = 0; i < e->attributes_.size(); ++i) {
+            if (!seen.insert(e->attributes_[i].name).second)
+                return "entity " + e->name_ + ": property " + e->attributes_[i].name + " is declared twice";
+            e->attributeIndex_[e->attributes_[i].name] = static_cast<int>(i);
+        }
+        for (size_t i = 0; i < e->relationships_.size(); ++i) {
+            if (!seen.insert(e->relationships_[i].name).second)
+                return "entity " + e->name_ + ": property " + e->relationships_[i].name + " is declared twice";
+            e->relationshipIndex_[e->relationships_[i].name] = static_cast<int>(i);
+        }
+    }
+    // Relationships: destinations and inverses.
+    for (auto& e : entities_) {
+        for (auto& r : e->relationships_) {
+            r.destinationEntity = entityNamed(r.destinationEntityName);
+            if (!r.destinationEntity)
+                return "entity " + e->name_ + ": relationship " + r.name + " names unknown entity " + r.destinationEntityName;
+            if (!r.inverseName.empty()) {
+                r.inverseRelationship = r.destinationEntity->relationshipNamed(r.inverseName);
+                if (!r.inverseRelationship)
+                    return "entity " + e->name_ + ": relationship " + r.name + " names unknown inverse " + r.inverseName;
+            }
+            if (r.toMany && (!r.inverseRelationship || r.inverseRelationship->toMany))
+                return "entity " + e->name_ + ": to-many relationship " + r.name + " needs a to-one inverse";
+        }
+    }
+    // Columns: one namespace per table; a number is appended when two names collide.
+    for (auto& e : entities_) {
+        if (e->super_) continue;
+        std::set<std::string> used{"Z_PK", "Z_ENT", "Z_OPT"};
+        std::map<std::string, std::string> assigned;  // property name -> column, shared down the tree
+        auto columnFor = [&](const std::string& prop) {
+            auto it = assigned.find(prop);
+            if (it != assigned.end()) return it->second;
+            std::string base = "Z" + upper(prop), col = base;
+            for (int n = 1; used.count(col); ++n) col = base + std::to_string(n);
+            used.insert(col);
+            assigned[prop] = col;
+            return col;
+        };
+        for (const NSEntityDescription* d : e->selfAndDescendants()) {
+            auto* m = const_cast<NSEntityDescription*>(d);
+            for (auto& a : m->attributes_)
+                if (!a.transient) a.columnName = columnFor(a.name);
+            for (auto& r : m->relationships_)
+                if (!r.toMany) r.columnName = columnFor(r.name);
+        }
+    }
+    // Inverse pointers were taken before the columns were named; they point into stable vectors.
+    for (auto& e : entities_)
+        for (const auto& idx : e->fetchIndexes_)
+            for (const auto& el : idx.elements)
+                if (!e->attributeNamed(el.property) && !e->relationshipNamed(el.property))
+                    return "entity " + e->name_ + ": fetch index " + idx.name + " names unknown property " + el.property;
+    for (const auto& [name, members] : configurations_)
+        for (const auto& m : members)
+            if (!entityNamed(m)) return "configuration " + name + " names unknown entity " + m;
+    return {};
+}
+
+const NSEntityDescription* NSManagedObjectModel::entityNamed(std::string_view name) const {
+    auto it = std::lower_bound(entities_.begin(), entities_.end(), name,
+                               [](const auto& e, std::string_view n) { return e->name() < n; });
+    return it != entities_.end() && (*it)->name() == name ? it->get() : nullptr;
+}
+
+std::vector<std::string> NSManagedObjectModel::configurations() const {
+    std::vector<std::string> out;
+    for (const auto& c : configurations_) out.push_back(c.first);
+    return out;
+}
+
+std::vector<const NSEntityDescription*> NSManagedObjectModel::entitiesForConfiguration(
+    const std::optional<std::string>& name) const {
+    std::vector<const NSEntityDescription*> out;
+    if (!name || name->empty() || *name == "Default" || *name == "PF_DEFAULT_CONFIGURATION_NAME") {
+        for (const auto& e : entities_) out.push_back(e.get());
+        return out;
+    }
+    for (const auto& [cname, members] : configurations_) {
+        if (cname != *name) continue;
+        for (const auto& e : entities_)
+            if (std::find(members.begin(), members.end(), e->name()) != members.end()) out.push_back(e.get());
+    }
+    return out;
+}
+
+std::map<std::string, std::string> NSManagedObjectModel::entityVersionHashesByName() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : entities_) {
+        std::string shape = e->name() + "|" + e->tableName();
+        for (const auto& a : e->attributes())
+            if (!a.transient) shape += "|a:" + a.name + ":" + std::to_string(static_cast<int>(a.attributeType));
+        for (const auto& r : e->relationships()) shape += "|r:" + r.name + ":" + r.destinationEntityName + (r.toMany ? ":*" : ":1");
+        // FNV-1a, 64 bits, as hex: a stable fingerprint, not a security measure.
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : shape) h = (h ^ c) * 1099511628211ull;
+        char buf[17];
+        snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+        out[e->name()] = buf;
+    }
+    return out;
+}
+
+}  // namespace coredata

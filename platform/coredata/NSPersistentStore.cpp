@@ -1,0 +1,950 @@
+#include "platform/coredata/NSPersistentStore.h"
+
+#include "platform/coredata/NSException.h"
+#include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/coredata/NSSortDescriptor.h"
+#include "platform/foundation/NSDate.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+
+namespace coredata {
+
+namespace {
+
+constexpr const char* kCaseInsensitiveCollation = "NSCASEINSENSITIVE";
+constexpr int64_t kStoreVersion = 1;
+
+std::string newUUID() {
+    std::random_device rd;
+    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
+    uint64_t a = gen(), b = gen();
+    a = (a & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
+    b = (b & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // variant
+    char buf[40];
+    snprintf(buf, sizeof buf, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(a >> 32),
+             static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF), static_cast<unsigned>(b >> 48),
+             static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return buf;
+}
+
+int caseInsensitiveCollate(void*, int la, const void* a, int lb, const void* b) {
+    return NSSortDescriptor::caseInsensitiveCompare(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
+                                                    std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
+}
+
+const char* columnType(NSAttributeType t) {
+    switch (t) {
+    case NSAttributeType::NSInteger16AttributeType:
+    case NSAttributeType::NSInteger32AttributeType:
+    case NSAttributeType::NSInteger64AttributeType:
+    case NSAttributeType::NSBooleanAttributeType: return "INTEGER";
+    case NSAttributeType::NSDecimalAttributeType:
+    case NSAttributeType::NSDoubleAttributeType:
+    case NSAttributeType::NSFloatAttributeType: return "FLOAT";
+    case NSAttributeType::NSDateAttributeType: return "TIMESTAMP";
+    case NSAttributeType::NSBinaryDataAttributeType: return "BLOB";
+    default: return "VARCHAR";
+    }
+}
+
+NSError storeError(int64_t code, const std::string& reason, const std::string& path, int sqliteCode = 0) {
+    NSErrorUserInfo info;
+    if (!path.empty()) info.set("NSFilePath", path);
+    if (sqliteCode) info.set(NSSQLiteErrorDomain, std::to_string(sqliteCode));
+    info.set("reason", reason);
+    return NSError(NSCocoaErrorDomain, code, std::move(info));
+}
+
+void setError(NSError* out, NSError e) {
+    if (out) *out = std::move(e);
+}
+
+uint32_t bigEndian(const unsigned char* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Every column of a root entity's table, in a fixed order, with the attribute that defines it.
+struct TableColumn {
+    std::string name;
+    const NSAttributeDescription* attribute = nullptr;  // null for a to-one link
+};
+
+std::vector<TableColumn> tableColumns(const NSEntityDescription* root) {
+    std::vector<TableColumn> out;
+    std::set<std::string> seen;
+    for (const NSEntityDescription* e : root->selfAndDescendants()) {
+        for (const auto& a : e->attributes())
+            if (!a.transient && seen.insert(a.columnName).second) out.push_back({a.columnName, &a});
+        for (const auto& r : e->relationships())
+            if (!r.toMany && seen.insert(r.columnName).second) out.push_back({r.columnName, nullptr});
+    }
+    return out;
+}
+
+size_t columnPosition(const std::vector<TableColumn>& cols, const std::string& name) {
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name == name) return i;
+    return cols.size();
+}
+
+AttributeValue readValue(sqlite3_stmt* st, int col, const NSAttributeDescription& a) {
+    if (sqlite3_column_type(st, col) == SQLITE_NULL) return std::monostate{};
+    switch (a.attributeType) {
+    case NSAttributeType::NSInteger16AttributeType:
+    case NSAttributeType::NSInteger32AttributeType:
+    case NSAttributeType::NSInteger64AttributeType:
+        if (sqlite3_column_type(st, col) == SQLITE_FLOAT)
+            return foundation::NSNumber::withDouble(sqlite3_column_double(st, col)).integerValue() ==
+                           0 && sqlite3_column_double(st, col) == 0
+                       ? foundation::NSNumber::withInteger(0)
+                       : foundation::NSNumber::withInteger(foundation::NSNumber::withDouble(sqlite3_column_double(st, col)).integerValue());
+        return foundation::NSNumber::withInteger(sqlite3_column_int64(st, col));
+    case NSAttributeType::NSBooleanAttributeType:
+        return foundation::NSNumber::withBool(sqlite3_column_type(st, col) == SQLITE_FLOAT ? sqlite3_column_double(st, col) != 0
+                                                                                        : sqlite3_column_int64(st, col) != 0);
+    case NSAttributeType::NSDecimalAttributeType:
+    case NSAttributeType::NSDoubleAttributeType: return foundation::NSNumber::withDouble(sqlite3_column_double(st, col));
+    case NSAttributeType::NSFloatAttributeType:
+        return foundation::NSNumber::withFloat(static_cast<float>(sqlite3_column_double(st, col)));
+    case NSAttributeType::NSDateAttributeType: return foundation::NSDate(sqlite3_column_double(st, col));
+    case NSAttributeType::NSBinaryDataAttributeType: {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
+        int n = sqlite3_column_bytes(st, col);
+        return NSData(p, p + n);
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        int n = sqlite3_column_bytes(st, col);
+        return std::string(p ? p : "", static_cast<size_t>(n));
+    }
+    }
+}
+
+int bindValue(sqlite3_stmt* st, int index, const NSPersistentStore::SQLValue& v,
+              const std::vector<NSPersistentStore::SaveBatch::Insert>* inserts = nullptr) {
+    struct B {
+        sqlite3_stmt* st;
+        int i;
+        const std::vector<NSPersistentStore::SaveBatch::Insert>* inserts;
+        int operator()(std::monostate) const { return sqlite3_bind_null(st, i); }
+        int operator()(int64_t x) const { return sqlite3_bind_int64(st, i, x); }
+        int operator()(double x) const { return sqlite3_bind_double(st, i, x); }
+        int operator()(const std::string& s) const {
+            return sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        int operator()(const NSData& d) const {
+            return sqlite3_bind_blob(st, i, d.empty() ? "" : static_cast<const void*>(d.data()), static_cast<int>(d.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        int operator()(const NSPersistentStore::PendingInsert& p) const {
+            if (!inserts || p.index >= inserts->size()) return sqlite3_bind_null(st, i);
+            return sqlite3_bind_int64(st, i, (*inserts)[p.index].assignedPK);
+        }
+    };
+    return std::visit(B{st, index, inserts}, v);
+}
+
+// Compiles a predicate and sort descriptors against an entity: joins for key paths through to-one
+// relationships, and the arguments as parameters in the order they appear in the SQL.
+class QueryCompiler {
+public:
+    explicit QueryCompiler(const NSEntityDescription* entity) : entity_(entity) {}
+
+    std::string where(const NSPredicate& p) { return compile(p); }
+
+    std::string orderBy(const std::vector<NSSortDescriptor>& sorts) {
+        std::string out;
+        for (const auto& s : sorts) {
+            Resolved r = resolve(s.key());
+            if (!out.empty()) out += ", ";
+            out += r.sql;
+            if (s.comparator() == NSSortDescriptor::Comparator::caseInsensitiveCompare)
+                out += std::string(" COLLATE ") + kCaseInsensitiveCollation;
+            out += s.ascending() ? " ASC" : " DESC";
+        }
+        return out;
+    }
+
+    std::string joins() const {
+        std::string out;
+        for (const auto& j : joins_) out += " " + j;
+        return out;
+    }
+    std::vector<NSPersistentStore::SQLValue>& binds() { return binds_; }
+
+private:
+    struct Resolved {
+        std::string sql;
+        const NSAttributeDescription* attribute = nullptr;
+        const NSRelationshipDescription* relationship = nullptr;
+    };
+
+    [[noreturn]] void unknown(const std::string& path) const {
+        throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + entity_->name());
+    }
+
+    Resolved resolve(const std::string& path) {
+        const NSEntityDescription* current = entity_;
+        std::string alias = "t0", prefix;
+        size_t start = 0;
+        for (;;) {
+            size_t dot = path.find('.', start);
+            std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            if (key.empty()) unknown(path);
+            if (dot == std::string::npos) {
+                Resolved r;
+                if ((r.attribute = current->attributeNamed(key)) && !r.attribute->transient) {
+                    r.sql = alias + "." + r.attribute->columnName;
+                    return r;
+                }
+                if ((r.relationship = current->relationshipNamed(key)) && !r.relationship->toMany) {
+                    r.attribute = nullptr;
+                    r.sql = alias + "." + r.relationship->columnName;
+                    return r;
+                }
+                unknown(path);
+            }
+            const NSRelationshipDescription* rel = current->relationshipNamed(key);
+            if (!rel || rel->toMany) unknown(path);
+            prefix += key + ".";
+            auto it = aliases_.find(prefix);
+            if (it == aliases_.end()) {
+                std::string next = "t" + std::to_string(aliases_.size() + 1);
+                joins_.push_back("LEFT OUTER JOIN " + rel->destinationEntity->tableName() + " " + next + " ON " + alias + "." +
+                                 rel->columnName + " = " + next + ".Z_PK");
+                it = aliases_.emplace(prefix, next).first;
+            }
+            alias = it->second;
+            current = rel->destinationEntity;
+            start = dot + 1;
+        }
+    }
+
+    NSPersistentStore::SQLValue constantValue(const PredicateArgument& a) const {
+        struct V {
+            NSPersistentStore::SQLValue operator()(std::monostate) const { return std::monostate{}; }
+            NSPersistentStore::SQLValue operator()(const foundation::NSNumber& n) const {
+                switch (n.kind()) {
+                case foundation::NSNumber::Kind::absent: return std::monostate{};
+                case foundation::NSNumber::Kind::real: return n.doubleValue();
+                default: return n.integerValue();
+                }
+            }
+            NSPersistentStore::SQLValue operator()(const std::string& s) const { return s; }
+            NSPersistentStore::SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
+            NSPersistentStore::SQLValue operator()(const NSData& d) const { return d; }
+            NSPersistentStore::SQLValue operator()(const NSManagedObjectPtr& o) const {
+                int64_t pk = o->objectID().primaryKey();
+                return pk ? pk : int64_t{-1};  // an unsaved object matches no stored link
+            }
+        };
+        return std::visit(V{}, a.value());
+    }
+
+    // An operand as SQL: a column, or a parameter holding the constant.
+    std::string operand(const NSExpression& e, bool& isNil) {
+        isNil = false;
+        if (e.isKeyPath) return resolve(e.keyPath).sql;
+        if (e.constant.isNil()) {
+            isNil = true;
+            return "NULL";
+        }
+        binds_.push_back(constantValue(e.constant));
+        return "?";
+    }
+
+    std::string compile(const NSPredicate& p) {
+        using Kind = NSPredicate::Kind;
+        switch (p.kind()) {
+        case Kind::truePredicate: return "1";
+        case Kind::falsePredicate: return "0";
+        case Kind::notPredicate: return "NOT COALESCE((" + compile(p.subpredicates()[0]) + "), 0)";
+        case Kind::andPredicate:
+        case Kind::orPredicate: {
+            if (p.subpredicates().empty()) return p.kind() == Kind::andPredicate ? "1" : "0";
+            std::string out = "(";
+            for (size_t i = 0; i < p.subpredicates().size(); ++i) {
+                if (i) out += p.kind() == Kind::andPredicate ? " AND " : " OR ";
+                out += compile(p.subpredicates()[i]);
+            }
+            return out + ")";
+        }
+        case Kind::comparison: break;
+        }
+        bool lNil, rNil;
+        std::string l = operand(p.leftExpression(), lNil);
+        std::string r = operand(p.rightExpression(), rNil);
+        NSPredicateOperatorType op = p.predicateOperatorType();
+        if (lNil || rNil) {
+            if (lNil && rNil) return op == NSPredicateOperatorType::equalTo ? "1" : "0";
+            const std::string& other = lNil ? r : l;
+            if (op == NSPredicateOperatorType::equalTo) return "(" + other + " IS NULL)";
+            if (op == NSPredicateOperatorType::notEqualTo) return "(" + other + " IS NOT NULL)";
+            return "0";  // an ordering against nothing never holds
+        }
+        switch (op) {
+        case NSPredicateOperatorType::equalTo: return "(" + l + " = " + r + ")";
+        case NSPredicateOperatorType::notEqualTo:
+            // An absent value differs from any present one.
+            if (p.leftExpression().isKeyPath && !p.rightExpression().isKeyPath)
+                return "(" + l + " <> " + r + " OR " + l + " IS NULL)";
+            if (!p.leftExpression().isKeyPath && p.rightExpression().isKeyPath)
+                return "(" + l + " <> " + r + " OR " + r + " IS NULL)";
+            return "(" + l + " IS NOT " + r + ")";
+        case NSPredicateOperatorType::lessThan: return "(" + l + " < " + r + ")";
+        case NSPredicateOperatorType::lessThanOrEqualTo: return "(" + l + " <= " + r + ")";
+        case NSPredicateOperatorType::greaterThan: return "(" + l + " > " + r + ")";
+        case NSPredicateOperatorType::greaterThanOrEqualTo: return "(" + l + " >= " + r + ")";
+        }
+        return "0";
+    }
+
+    const NSEntityDescription* entity_;
+    std::map<std::string, std::string> aliases_;
+    std::vector<std::string> joins_;
+    std::vector<NSPersistentStore::SQLValue> binds_;
+};
+
+// A minimal binary property list writer for the store metadata: dictionaries, ASCII strings and
+// integers are all it holds.
+class BinaryPlist {
+public:
+    struct Node {
+        enum Kind { integer, string, dictionary } kind;
+        int64_t number = 0;
+        std::string text;
+        std::vector<std::pair<std::string, Node>> members;
+    };
+    static Node str(std::string s) { return Node{Node::string, 0, std::move(s), {}}; }
+    static Node num(int64_t n) { return Node{Node::integer, n, {}, {}}; }
+
+    std::string write(const Node& root) {
+        flatten(root);
+        std::string out = "bplist00";
+        std::vector<uint64_t> offsets;
+        for (const Encoded& e : objects_) {
+            offsets.push_back(out.size());
+            out += e.bytes;
+            for (size_t ref : e.refs) appendBE(out, ref, 2);
+        }
+        uint64_t tableOffset = out.size();
+        for (uint64_t o : offsets) appendBE(out, o, 4);
+        out.append(6, '\0');
+        out += static_cast<char>(4);  // offset size
+        out += static_cast<char>(2);  // object reference size
+        appendBE(out, objects_.size(), 8);
+        appendBE(out, 0, 8);  // top object
+        appendBE(out, tableOffset, 8);
+        return out;
+    }
+
+private:
+    struct Encoded {
+        std::string bytes;
+        std::vector<size_t> refs;
+    };
+    static void appendBE(std::string& out, uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    static std::string lengthMarker(uint8_t type, size_t n) {
+        std::string out;
+        if (n < 15) {
+            out += static_cast<char>(type | n);
+        } else {
+            out += static_cast<char>(type | 0x0F);
+            out += static_cast<char>(0x13);
+            appendBE(out, n, 8);
+        }
+        return out;
+    }
+    size_t flatten(const Node& n) {
+        size_t index = objects_.size();
+        objects_.emplace_back();
+        if (n.kind == Node::integer) {
+            std::string b(1, static_cast<char>(0x13));
+            appendBE(b, static_cast<uint64_t>(n.number), 8);
+            objects_[index].bytes = b;
+        } else if (n.kind == Node::string) {
+            objects_[index].bytes = lengthMarker(0x50, n.text.size()) + n.text;
+        } else {
+            std::vector<size_t> keys, values;
+            for (const auto& [k, v] : n.members) keys.push_back(flatten(str(k)));
+            for (const auto& [k, v] : n.members) values.push_back(flatten(v));
+            objects_[index].bytes = lengthMarker(0xD0, n.members.size());
+            objects_[index].refs = keys;
+            objects_[index].refs.insert(objects_[index].refs.end(), values.begin(), values.end());
+        }
+        return index;
+    }
+    std::vector<Encoded> objects_;
+};
+
+}  // namespace
+
+std::string NSPersistentStore::metadataPropertyList() const {
+    BinaryPlist::Node hashes{BinaryPlist::Node::dictionary, 0, {}, {}};
+    for (const auto& [name, hash] : model_->entityVersionHashesByName()) hashes.members.emplace_back(name, BinaryPlist::str(hash));
+    BinaryPlist::Node root{BinaryPlist::Node::dictionary, 0, {}, {}};
+    root.members.emplace_back("NSPersistenceFrameworkVersion", BinaryPlist::num(kStoreVersion));
+    root.members.emplace_back("NSStoreModelVersionHashes", hashes);
+    root.members.emplace_back("NSStoreType", BinaryPlist::str(NSSQLiteStoreType));
+    root.members.emplace_back("NSStoreUUID", BinaryPlist::str(identifier_));
+    return BinaryPlist().write(root);
+}
+
+NSPersistentStore::~NSPersistentStore() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    if (db_) sqlite3_close_v2(db_);
+}
+
+bool NSPersistentStore::holdsEntity(const NSEntityDescription* entity) const {
+    return std::find(entities_.begin(), entities_.end(), entity) != entities_.end();
+}
+
+std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const NSManagedObjectModel> model,
+                                                           const NSPersistentStoreDescription& description, NSError* error) {
+    std::shared_ptr<NSPersistentStore> store(new NSPersistentStore());
+    store->model_ = std::move(model);
+    store->description_ = description;
+    if (!store->model_ || !store->model_->isValid()) {
+        setError(error, storeError(NSPersistentStoreIncompatibleSchemaError,
+                                   "The managed object model could not be loaded" +
+                                       (store->model_ ? ": " + store->model_->loadError() : std::string()),
+                                   description.URL()));
+        return nullptr;
+    }
+    if (description.type() != NSSQLiteStoreType && description.type() != NSInMemoryStoreType) {
+        setError(error, storeError(NSPersistentStoreInvalidTypeError, "Unknown store type " + description.type(), description.URL()));
+        return nullptr;
+    }
+    store->entities_ = store->model_->entitiesForConfiguration(description.configuration());
+    if (description.configuration() && store->entities_.empty() && !description.configuration()->empty()) {
+        setError(error, storeError(NSPersistentStoreIncompatibleSchemaError,
+                                   "The model has no configuration named " + *description.configuration(), description.URL()));
+        return nullptr;
+    }
+    std::lock_guard lock(store->mutex_);
+    if (!store->openFile(error)) return nullptr;
+    return store;
+}
+
+bool NSPersistentStore::openFile(NSError* error) {
+    const std::string& path = description_.URL();
+    bool memory = description_.type() == NSInMemoryStoreType;
+    if (!memory) {
+        if (path.empty()) {
+            setError(error, storeError(NSPersistentStoreOpenError, "The store has no URL", path));
+            return false;
+        }
+        // Cheap checks of the header before SQLite sees the file: the magic text, and the page
+        // count against the file's length (a truncated file would otherwise only fail later).
+        struct stat st{};
+        if (stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+            unsigned char header[100] = {};
+            std::ifstream in(path, std::ios::binary);
+            in.read(reinterpret_cast<char*>(header), sizeof header);
+            bool magic = in.gcount() == 100 && std::memcmp(header, "SQLite format 3", 16) == 0;
+            if (!magic) {
+                setError(error, storeError(NSFileReadCorruptFileError, "file is not a database", path, SQLITE_NOTADB));
+                return false;
+            }
+            uint32_t pageSize = bigEndian(header + 16, 2);
+            if (pageSize == 1) pageSize = 65536;
+            uint32_t pages = bigEndian(header + 28, 4);
+            bool countValid = bigEndian(header + 24, 4) == bigEndian(header + 92, 4);
+            if (countValid && pages > 0 && static_cast<uint64_t>(pages) * pageSize > static_cast<uint64_t>(st.st_size)) {
+                setError(error, storeError(NSFileReadCorruptFileError, "database disk image is malformed (truncated)", path,
+                                           SQLITE_CORRUPT));
+                return false;
+            }
+        }
+    }
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(NSPersistentStoreOpenError, db_ ? sqlite3_errmsg(db_) : "cannot open the store", path, rc));
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_create_collation(db_, kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
+    auto exec = [&](const char* sql) {
+        char* msg = nullptr;
+        int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
+        if (r != SQLITE_OK) {
+            setError(error, storeError(r == SQLITE_NOTADB || r == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
+                                       msg ? msg : sqlite3_errstr(r), path, r));
+            sqlite3_free(msg);
+            return false;
+        }
+        return true;
+    };
+    if (!memory && !exec("PRAGMA journal_mode=WAL")) return false;
+    // Does the file already hold a store?
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
+                                   sqlite3_errmsg(db_), path, rc));
+        sqlite3_finalize(st);
+        return false;
+    }
+    std::set<std::string> tables;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        setError(error, storeError(NSFileReadCorruptFileError, sqlite3_errmsg(db_), path, rc));
+        return false;
+    }
+    if (tables.empty()) return createSchema(error);
+    if (!tables.count("Z_METADATA") || !tables.count("Z_PRIMARYKEY")) {
+        setError(error, storeError(NSPersistentStoreIncompatibleVersionHashError,
+                                   "The file is a database, but not an object store (no Z_METADATA)", path));
+        return false;
+    }
+    return checkSchema(error);
+}
+
+bool NSPersistentStore::createSchema(NSError* error) {
+    std::string sql = "BEGIN;";
+    sql += "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER);";
+    sql += "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
+    std::set<const NSEntityDescription*> roots;
+    for (const NSEntityDescription* e : entities_) roots.insert(e->rootEntity());
+    for (const NSEntityDescription* root : roots) {
+        std::string table = root->tableName();
+        sql += "CREATE TABLE " + table + " ( Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER";
+        for (const TableColumn& c : tableColumns(root))
+            sql += ", " + c.name + " " + (c.attribute ? columnType(c.attribute->attributeType) : "INTEGER");
+        sql += " );";
+        for (const TableColumn& c : tableColumns(root))
+            if (!c.attribute) sql += "CREATE INDEX " + table + "_" + c.name + "_INDEX ON " + table + " (" + c.name + ");";
+        if (root->subentities().size()) sql += "CREATE INDEX " + table + "_Z_ENT_INDEX ON " + table + " (Z_ENT);";
+        for (const NSEntityDescription* e : root->selfAndDescendants()) {
+            if (e->superentity() && e->fetchIndexes().size() == e->superentity()->fetchIndexes().size()) continue;
+            size_t inherited = e->superentity() ? e->superentity()->fetchIndexes().size() : 0;
+            for (size_t i = inherited; i < e->fetchIndexes().size(); ++i) {
+                const auto& idx = e->fetchIndexes()[i];
+                std::string cols;
+                for (const auto& el : idx.elements) {
+                    const NSAttributeDescription* a = e->attributeNamed(el.property);
+                    const NSRelationshipDescription* r = e->relationshipNamed(el.property);
+                    std::string col = a ? a->columnName : (r ? r->columnName : std::string());
+                    if (col.empty()) continue;
+                    if (!cols.empty()) cols += ", ";
+                    cols += col + (el.ascending ? "" : " DESC");
+                }
+                if (!cols.empty())
+                    sql += "CREATE INDEX IF NOT EXISTS Z_" + std::string(e->name()) + "_" + idx.name + " ON " + table + " (" + cols + ");";
+            }
+        }
+    }
+    sql += "COMMIT;";
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(NSSQLiteError, msg ? msg : sqlite3_errstr(rc), description_.URL(), rc));
+        sqlite3_free(msg);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    // Entity numbers and metadata.
+    identifier_ = newUUID();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& e : model_->entities()) {
+        sqlite3_bind_int64(st, 1, e->entityNumber());
+        sqlite3_bind_text(st, 2, e->name().c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, e->superentity() ? e->superentity()->entityNumber() : 0);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db_, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?, ?, ?)", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, kStoreVersion);
+    sqlite3_bind_text(st, 2, identifier_.c_str(), -1, SQLITE_TRANSIENT);
+    std::string plist = metadataPropertyList();
+    sqlite3_bind_blob(st, 3, plist.data(), static_cast<int>(plist.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return true;
+}
+
+bool NSPersistentStore::checkSchema(NSError* error) {
+    const std::string& path = description_.URL();
+    auto incompatible = [&](const std::string& why) {
+        NSError e = storeError(NSPersistentStoreIncompatibleVersionHashError,
+                               "The model used to open the store is incompatible with the one used to create the store", path);
+        NSErrorUserInfo info = e.userInfo();
+        info.set("NSDetailedErrorDescription", why);
+        setError(error, NSError(NSCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError, info));
+        return false;
+    };
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) return incompatible(std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db_));
+    if (identifier_.empty()) return incompatible("Z_METADATA has no store identifier");
+    std::set<const NSEntityDescription*> roots;
+    for (const NSEntityDescription* e : entities_) roots.insert(e->rootEntity());
+    for (const NSEntityDescription* root : roots) {
+        std::string table = root->tableName();
+        std::set<std::string> present;
+        std::string sql = "PRAGMA table_info(" + table + ")";
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        if (present.empty()) return incompatible("the table " + table + " is missing");
+        for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
+            if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
+        for (const TableColumn& c : tableColumns(root))
+            if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
+    }
+    // Entities the file does not number yet (a store made for another configuration).
+    rc = sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        for (const auto& e : model_->entities()) {
+            sqlite3_bind_int64(st, 1, e->entityNumber());
+            sqlite3_bind_text(st, 2, e->name().c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 3, e->superentity() ? e->superentity()->entityNumber() : 0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+    }
+    sqlite3_finalize(st);
+    return true;
+}
+
+sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    statements_.emplace(sql, st);
+    return st;
+}
+
+std::string NSPersistentStore::selectList(const NSEntityDescription* root, const std::string& alias) const {
+    std::string out = alias + ".Z_PK, " + alias + ".Z_ENT, " + alias + ".Z_OPT";
+    for (const TableColumn& c : tableColumns(root)) out += ", " + alias + "." + c.name;
+    return out;
+}
+
+NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEntityDescription* table, int first,
+                                                  bool withValues) const {
+    Row row;
+    row.pk = sqlite3_column_int64(st, first);
+    int64_t ent = sqlite3_column_int64(st, first + 1);
+    row.opt = sqlite3_column_int64(st, first + 2);
+    row.entity = table;
+    for (const NSEntityDescription* e : table->rootEntity()->selfAndDescendants())
+        if (e->entityNumber() == ent) row.entity = e;
+    if (!withValues) return row;
+    row.hasValues = true;
+    std::vector<TableColumn> cols = tableColumns(table->rootEntity());
+    const NSEntityDescription* e = row.entity;
+    row.values.resize(e->attributes().size());
+    row.toOne.assign(e->relationships().size(), 0);
+    for (size_t i = 0; i < e->attributes().size(); ++i) {
+        const auto& a = e->attributes()[i];
+        if (a.transient) continue;
+        size_t pos = columnPosition(cols, a.columnName);
+        if (pos < cols.size()) row.values[i] = readValue(st, first + 3 + static_cast<int>(pos), a);
+    }
+    for (size_t i = 0; i < e->relationships().size(); ++i) {
+        const auto& r = e->relationships()[i];
+        if (r.toMany) continue;
+        size_t pos = columnPosition(cols, r.columnName);
+        if (pos < cols.size()) row.toOne[i] = sqlite3_column_int64(st, first + 3 + static_cast<int>(pos));
+    }
+    return row;
+}
+
+namespace {
+
+std::string entityFilter(const NSEntityDescription* entity) {
+    const NSEntityDescription* root = entity->rootEntity();
+    if (root->subentities().empty()) return {};
+    std::string out = "t0.Z_ENT IN (";
+    bool first = true;
+    for (const NSEntityDescription* e : entity->selfAndDescendants()) {
+        if (!first) out += ", ";
+        first = false;
+        out += std::to_string(e->entityNumber());
+    }
+    return out + ")";
+}
+
+}  // namespace
+
+std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchRequest& request, const NSEntityDescription* entity,
+                                                             uint64_t limit, uint64_t offset, NSError* error) {
+    QueryCompiler q(entity);
+    std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
+    std::string order = q.orderBy(request.sortDescriptors());
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return {};
+    bool values = request.includesPropertyValues();
+    const NSEntityDescription* root = entity->rootEntity();
+    std::string sql = "SELECT " + (values ? selectList(root, "t0") : std::string("t0.Z_PK, t0.Z_ENT, t0.Z_OPT")) + " FROM " +
+                      root->tableName() + " t0" + q.joins();
+    std::string filter = entityFilter(entity);
+    if (!filter.empty() || !where.empty())
+        sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
+    sql += " ORDER BY " + (order.empty() ? std::string("t0.Z_PK") : order) + " LIMIT ? OFFSET ?";
+
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* st = prepare(sql, error);
+    if (!st) return {};
+    int i = 1;
+    for (const auto& b : q.binds()) bindValue(st, i++, b);
+    sqlite3_bind_int64(st, i++, limit == 0 || limit > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(limit));
+    sqlite3_bind_int64(st, i++, static_cast<int64_t>(offset));
+    std::vector<Row> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(readRow(st, entity, 0, values));
+    if (rc != SQLITE_DONE) {
+        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+        rows.clear();
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, const NSEntityDescription* entity,
+                                                 NSError* error) {
+    QueryCompiler q(entity);
+    std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
+    const NSEntityDescription* root = entity->rootEntity();
+    std::string sql = "SELECT COUNT(*) FROM " + root->tableName() + " t0" + q.joins();
+    std::string filter = entityFilter(entity);
+    if (!filter.empty() || !where.empty())
+        sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* st = prepare(sql, error);
+    if (!st) return std::nullopt;
+    int i = 1;
+    for (const auto& b : q.binds()) bindValue(st, i++, b);
+    std::optional<uint64_t> n;
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) n = static_cast<uint64_t>(sqlite3_column_int64(st, 0));
+    else setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+    sqlite3_reset(st);
+    return n;
+}
+
+std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescription* entity, int64_t pk) {
+    const NSEntityDescription* root = entity->rootEntity();
+    std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?";
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* st = prepare(sql, nullptr);
+    if (!st) return std::nullopt;
+    sqlite3_bind_int64(st, 1, pk);
+    std::optional<Row> out;
+    if (sqlite3_step(st) == SQLITE_ROW) out = readRow(st, root, 0, true);
+    sqlite3_reset(st);
+    return out;
+}
+
+std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSRelationshipDescription& relationship,
+                                                                       const NSEntityDescription* owner, int64_t pk) {
+    const NSEntityDescription* root = owner->rootEntity();
+    std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0." +
+                      relationship.columnName + " = ?";
+    std::string filter = entityFilter(owner);
+    if (!filter.empty()) sql += " AND " + filter;
+    sql += " ORDER BY t0.Z_PK";
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt* st = prepare(sql, nullptr);
+    if (!st) return {};
+    sqlite3_bind_int64(st, 1, pk);
+    std::vector<Row> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(readRow(st, owner, 0, true));
+    sqlite3_reset(st);
+    return rows;
+}
+
+bool NSPersistentStore::deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error) {
+    for (const auto& r : batch.removed)
+        if (r.first->rootEntity() == entity->rootEntity() && r.second == pk) return true;
+    if (depth > 64) {
+        setError(error, storeError(NSPersistentStoreSaveError, "delete rules nested too deeply", description_.URL()));
+        return false;
+    }
+    std::optional<Row> current = row(entity, pk);
+    if (!current) return true;  // already gone
+    entity = current->entity;
+    batch.removed.emplace_back(entity, pk);
+    for (size_t i = 0; i < entity->relationships().size(); ++i) {
+        const NSRelationshipDescription& r = entity->relationships()[i];
+        const NSRelationshipDescription* inv = r.inverseRelationship;
+        std::vector<std::pair<const NSEntityDescription*, int64_t>> targets;
+        if (r.toMany) {
+            for (const Row& t : rowsReferencing(*inv, r.destinationEntity, pk)) targets.emplace_back(t.entity, t.pk);
+        } else if (current->toOne[i]) {
+            targets.emplace_back(r.destinationEntity, current->toOne[i]);
+        }
+        if (targets.empty()) continue;
+        switch (r.deleteRule) {
+        case NSDeleteRule::NSDenyDeleteRule:
+            setError(error, storeError(NSManagedObjectValidationError,
+                                       "The object of entity " + entity->name() + " cannot be deleted while its " + r.name +
+                                           " has objects",
+                                       description_.URL()));
+            return false;
+        case NSDeleteRule::NSCascadeDeleteRule:
+            for (const auto& [e, tpk] : targets)
+                if (!deleteRow(e, tpk, batch, depth + 1, error)) return false;
+            break;
+        case NSDeleteRule::NSNullifyDeleteRule:
+            // Links held by the other side (its to-one inverse) are cleared.
+            if (inv && !inv->toMany) {
+                std::string sql = "UPDATE " + r.destinationEntity->tableName() + " SET " + inv->columnName +
+                                  " = NULL, Z_OPT = Z_OPT + 1 WHERE Z_PK = ? AND " + inv->columnName + " = ?";
+                sqlite3_stmt* st = prepare(sql, error);
+                if (!st) return false;
+                for (const auto& [e, tpk] : targets) {
+                    sqlite3_bind_int64(st, 1, tpk);
+                    sqlite3_bind_int64(st, 2, pk);
+                    if (sqlite3_step(st) != SQLITE_DONE) {
+                        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL()));
+                        sqlite3_reset(st);
+                        return false;
+                    }
+                    sqlite3_reset(st);
+                    batch.touched.emplace_back(e, tpk);
+                }
+            }
+            break;
+        case NSDeleteRule::NSNoActionDeleteRule: break;
+        }
+    }
+    sqlite3_stmt* st = prepare("DELETE FROM " + entity->tableName() + " WHERE Z_PK = ?", error);
+    if (!st) return false;
+    sqlite3_bind_int64(st, 1, pk);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+        return false;
+    }
+    return true;
+}
+
+bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
+    std::lock_guard lock(mutex_);
+    auto fail = [&](int rc, const std::string& why) {
+        if (error && error->domain().empty())
+            *error = storeError(NSPersistentStoreSaveError, why.empty() ? sqlite3_errmsg(db_) : why, description_.URL(), rc);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (auto& ins : batch.inserts) ins.assignedPK = 0;
+        batch.removed.clear();
+        batch.touched.clear();
+        return false;
+    };
+    if (error) *error = NSError();
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "");
+
+    // Primary keys: the root entity's Z_MAX, counted up.
+    std::map<const NSEntityDescription*, int64_t> maxByRoot;
+    sqlite3_stmt* st = prepare("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?", error);
+    if (!st) return fail(0, "");
+    for (auto& ins : batch.inserts) {
+        const NSEntityDescription* root = ins.entity->rootEntity();
+        auto it = maxByRoot.find(root);
+        if (it == maxByRoot.end()) {
+            sqlite3_reset(st);
+            sqlite3_bind_int64(st, 1, root->entityNumber());
+            int64_t m = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            it = maxByRoot.emplace(root, m).first;
+        }
+        ins.assignedPK = ++it->second;
+    }
+    sqlite3_reset(st);
+
+    for (auto& ins : batch.inserts) {
+        std::string cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, 1";
+        for (const auto& c : ins.columns) {
+            cols += ", " + *c.column;
+            marks += ", ?";
+        }
+        st = prepare("INSERT INTO " + ins.entity->tableName() + " (" + cols + ") VALUES (" + marks + ")", error);
+        if (!st) return fail(0, "");
+        sqlite3_bind_int64(st, 1, ins.assignedPK);
+        sqlite3_bind_int64(st, 2, ins.entity->entityNumber());
+        int i = 3;
+        for (const auto& c : ins.columns) bindValue(st, i++, c.value, &batch.inserts);
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) return fail(rc, "");
+    }
+    for (auto& up : batch.updates) {
+        std::string sets;
+        for (const auto& c : up.columns) sets += *c.column + " = ?, ";
+        std::string sql = "UPDATE " + up.entity->tableName() + " SET " + sets + "Z_OPT = Z_OPT + 1 WHERE Z_PK = ?";
+        if (up.checkOpt) sql += " AND Z_OPT = ?";
+        st = prepare(sql, error);
+        if (!st) return fail(0, "");
+        int i = 1;
+        for (const auto& c : up.columns) bindValue(st, i++, c.value, &batch.inserts);
+        sqlite3_bind_int64(st, i++, up.pk);
+        if (up.checkOpt) sqlite3_bind_int64(st, i++, up.expectedOpt);
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) return fail(rc, "");
+        if (up.checkOpt && sqlite3_changes(db_) == 0) {
+            NSErrorUserInfo info;
+            info.set("NSLocalizedDescription", "Could not merge changes.");
+            info.set("conflictList", up.entity->name() + " p" + std::to_string(up.pk));
+            if (error) *error = NSError(NSCocoaErrorDomain, NSManagedObjectMergeError, info);
+            return fail(0, "");
+        }
+    }
+    for (auto& del : batch.deletes)
+        if (!deleteRow(del.entity, del.pk, batch, 0, error)) return fail(0, "");
+
+    st = prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
+    if (!st) return fail(0, "");
+    for (const auto& [root, max] : maxByRoot) {
+        sqlite3_bind_int64(st, 1, max);
+        sqlite3_bind_int64(st, 2, root->entityNumber());
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) return fail(rc, "");
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "");
+    return true;
+}
+
+}  // namespace coredata

@@ -1,0 +1,140 @@
+// One loaded store: a SQLite file (or an in-memory database) laid out as the platform lays out its
+// object stores, so that files written here and files written by the platform look alike:
+//   - one table per root entity, "Z" + upper-cased entity name, with Z_PK INTEGER PRIMARY KEY,
+//     Z_ENT INTEGER, Z_OPT INTEGER, then one column per attribute ("Z" + upper-cased name, a number
+//     appended on collisions) and one INTEGER column per to-one relationship holding the target's
+//     Z_PK; a to-many relationship has no column (its to-one inverse holds the link);
+//   - column types INTEGER (integers, booleans), FLOAT (reals), TIMESTAMP (dates, REAL seconds since
+//     2001-01-01 00:00:00 UTC), VARCHAR (texts), BLOB (bytes);
+//   - indexes on every to-one column and on each <fetchIndex> of the model;
+//   - Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX): the entities numbered from 1, the last Z_PK of
+//     each root entity; Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST): one row, the store's identifier
+//     and a binary property list of metadata;
+//   - journal mode WAL; columns are always read by name.
+// A new (missing or empty) file gets that schema. An existing file is checked cheaply when it is
+// added (header, page count against the file size, the tables and columns that the model needs); a
+// file that is not a database, is truncated, or lacks a table or column fails to load with an
+// NSError. Nothing scans a table when a store is added.
+//
+// System code only sees the public face (type, URL, configuration, identifier). The rest is the
+// engine that NSManagedObjectContext drives through the coordinator. Every call locks the store; any
+// thread.
+#pragma once
+
+#include "platform/coredata/NSError.h"
+#include "platform/coredata/NSFetchRequest.h"
+#include "platform/coredata/NSManagedObject.h"
+#include "platform/coredata/NSPersistentStoreDescription.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace coredata {
+
+class NSManagedObjectModel;
+
+class NSPersistentStore {
+public:
+    ~NSPersistentStore();
+    NSPersistentStore(const NSPersistentStore&) = delete;
+    NSPersistentStore& operator=(const NSPersistentStore&) = delete;
+
+    const std::string& type() const { return description_.type(); }
+    const std::string& URL() const { return description_.URL(); }
+    const std::optional<std::string>& configurationName() const { return description_.configuration(); }
+    // The store's UUID (Z_METADATA.Z_UUID).
+    const std::string& identifier() const { return identifier_; }
+    bool holdsEntity(const NSEntityDescription* entity) const;
+
+    // ---- Engine, used by the coordinator and contexts ----
+
+    static std::shared_ptr<NSPersistentStore> open(std::shared_ptr<const NSManagedObjectModel> model,
+                                                   const NSPersistentStoreDescription& description, NSError* error);
+
+    struct Row {
+        const NSEntityDescription* entity = nullptr;  // the row's own entity (by Z_ENT)
+        int64_t pk = 0;
+        int64_t opt = 0;
+        bool hasValues = false;
+        std::vector<AttributeValue> values;  // by attribute index of `entity`
+        std::vector<int64_t> toOne;          // by relationship index of `entity`; 0 = none
+    };
+
+    // Rows of `entity` and its subentities matching the request's predicate, in its order, with its
+    // limit and offset (as given here: the context may widen them). Throws NSException for a key
+    // path the entity does not have; SQLite failures give nothing and set `error`.
+    std::vector<Row> fetch(const NSFetchRequest& request, const NSEntityDescription* entity, uint64_t limit,
+                           uint64_t offset, NSError* error);
+    std::optional<uint64_t> count(const NSFetchRequest& request, const NSEntityDescription* entity, NSError* error);
+    // One row by primary key, from the table of `entity` (any entity of the table).
+    std::optional<Row> row(const NSEntityDescription* entity, int64_t pk);
+    // Rows whose to-one `relationship` (declared on its entity) holds `pk`, by Z_PK.
+    std::vector<Row> rowsReferencing(const NSRelationshipDescription& relationship, const NSEntityDescription* owner,
+                                     int64_t pk);
+
+    struct PendingInsert {
+        size_t index;
+    };
+    using SQLValue = std::variant<std::monostate, int64_t, double, std::string, NSData, PendingInsert>;
+    struct ColumnValue {
+        const std::string* column;
+        SQLValue value;
+    };
+    struct SaveBatch {
+        struct Insert {
+            const NSEntityDescription* entity;
+            std::vector<ColumnValue> columns;
+            int64_t assignedPK = 0;  // out
+        };
+        struct Update {
+            const NSEntityDescription* entity;
+            int64_t pk;
+            int64_t expectedOpt;
+            bool checkOpt;  // fail when another writer changed the row since it was read
+            std::vector<ColumnValue> columns;
+        };
+        struct Delete {
+            const NSEntityDescription* entity;
+            int64_t pk;
+        };
+        std::vector<Insert> inserts;
+        std::vector<Update> updates;
+        std::vector<Delete> deletes;
+        // Out: every row removed (cascades included) and every row whose link was cleared.
+        std::vector<std::pair<const NSEntityDescription*, int64_t>> removed;
+        std::vector<std::pair<const NSEntityDescription*, int64_t>> touched;
+    };
+    // One transaction: primary keys for the inserts (Z_PRIMARYKEY.Z_MAX), rows written, deletes
+    // with their rules (nullify links to the deleted row, cascade, deny). All or nothing.
+    bool save(SaveBatch& batch, NSError* error);
+
+private:
+    NSPersistentStore() = default;
+    struct Statement;
+    bool openFile(NSError* error);
+    bool createSchema(NSError* error);
+    bool checkSchema(NSError* error);
+    sqlite3_stmt* prepare(const std::string& sql, NSError* error);
+    Row readRow(sqlite3_stmt* st, const NSEntityDescription* table, int firstColumn, bool withValues) const;
+    bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
+    std::string metadataPropertyList() const;
+    std::string selectList(const NSEntityDescription* root, const std::string& alias) const;
+
+    std::shared_ptr<const NSManagedObjectModel> model_;
+    NSPersistentStoreDescription description_;
+    std::string identifier_;
+    std::vector<const NSEntityDescription*> entities_;  // held by this store
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::recursive_mutex mutex_;
+};
+
+}  // namespace coredata

@@ -1,0 +1,98 @@
+#include "platform/coredata/NSSortDescriptor.h"
+
+#include "platform/coredata/NSException.h"
+#include "platform/coredata/NSManagedObject.h"
+#include "platform/coredata/NSManagedObjectModel.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+
+namespace coredata {
+
+namespace {
+
+std::u16string toUtf16(std::string_view s) {
+    std::u16string out;
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    int32_t i = 0, n = static_cast<int32_t>(s.size());
+    while (i < n) {
+        UChar32 c;
+        U8_NEXT(p, i, n, c);
+        if (c < 0) c = 0xFFFD;
+        if (U_IS_BMP(c)) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(U16_LEAD(c));
+            out += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+AttributeValue valueAt(const NSManagedObject& object, const std::string& path) {
+    const NSManagedObject* current = &object;
+    NSManagedObjectPtr hold;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = path.find('.', start);
+        std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const NSEntityDescription& e = current->entity();
+        if (dot == std::string::npos) {
+            if (e.attributeNamed(key)) return current->valueForKey(key);
+            if (const auto* r = e.relationshipNamed(key); r && !r->toMany) {
+                auto o = current->objectForKey(key);
+                return o ? AttributeValue(foundation::NSNumber::withInteger(o->objectID().primaryKey())) : AttributeValue();
+            }
+            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
+        }
+        const auto* r = e.relationshipNamed(key);
+        if (!r || r->toMany)
+            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
+        hold = current->objectForKey(key);
+        if (!hold) return AttributeValue();
+        current = hold.get();
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+int NSSortDescriptor::caseInsensitiveCompare(std::string_view a, std::string_view b) {
+    std::u16string x = toUtf16(a), y = toUtf16(b);
+    UErrorCode status = U_ZERO_ERROR;
+    int r = u_strCaseCompare(reinterpret_cast<const UChar*>(x.data()), static_cast<int32_t>(x.size()),
+                             reinterpret_cast<const UChar*>(y.data()), static_cast<int32_t>(y.size()), U_FOLD_CASE_DEFAULT,
+                             &status);
+    if (U_FAILURE(status)) r = a.compare(b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int NSSortDescriptor::compareObjects(const NSManagedObject& a, const NSManagedObject& b) const {
+    AttributeValue x = valueAt(a, key_), y = valueAt(b, key_);
+    auto absent = [](const AttributeValue& v) {
+        if (v.index() == 0) return true;
+        const auto* n = std::get_if<foundation::NSNumber>(&v);
+        return n && !n->has_value();
+    };
+    if (absent(x) || absent(y)) return absent(x) == absent(y) ? 0 : (absent(x) ? -1 : 1);
+    auto number = [](const AttributeValue& v) -> std::optional<double> {
+        if (const auto* n = std::get_if<foundation::NSNumber>(&v)) return n->doubleValue();
+        if (const auto* d = std::get_if<foundation::NSDate>(&v)) return d->timeIntervalSinceReferenceDate();
+        return std::nullopt;
+    };
+    if (auto p = number(x), q = number(y); p && q) return *p < *q ? -1 : (*p > *q ? 1 : 0);
+    const auto* s = std::get_if<std::string>(&x);
+    const auto* t = std::get_if<std::string>(&y);
+    if (s && t) {
+        if (comparator_ == Comparator::caseInsensitiveCompare) return caseInsensitiveCompare(*s, *t);
+        int c = s->compare(*t);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return static_cast<int>(x.index()) - static_cast<int>(y.index()) < 0 ? -1 : (x.index() == y.index() ? 0 : 1);
+}
+
+}  // namespace coredata

@@ -1,0 +1,275 @@
+#include "TestStore.h"
+
+#include "platform/foundation/NSDate.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace coredata;
+using foundation::NSDate;
+using foundation::NSNumber;
+using testmodel::TempDir;
+
+namespace {
+
+// An entity class as the system declares them: typed getters over the accessors by name.
+class Meal : public NSManagedObject {
+public:
+    std::optional<std::string> name() const { return stringForKey("name"); }
+};
+
+struct Diary : ::testing::Test {
+    TempDir dir;
+    std::shared_ptr<const NSManagedObjectModel> model = testmodel::loadModel(dir);
+    std::string path = dir.file("Test.sqlite");
+
+    testmodel::Opened openStore() { return testmodel::open(model, {testmodel::sqliteDescription(path)}); }
+};
+
+}  // namespace
+
+TEST_F(Diary, InsertSaveAndFetchAgainFromAFreshContainer) {
+    {
+        auto o = openStore();
+        ASSERT_FALSE(o.errors.at(0).has_value());
+        auto ctx = o.context();
+        auto day = ctx->insertNewObjectForEntityForName("Day");
+        day->setDate("date", NSDate(123456.5));
+        day->setNumber("calories", NSNumber::withDouble(1450.25));
+        day->setNumber("steps", NSNumber::withInteger(9000));
+        day->setString("note", "Ünïcode ✓");
+        auto food = ctx->insertNewObjectForEntityForName("Food");
+        food->setString("name", "Egg");
+        for (int i = 0; i < 3; ++i) {
+            auto meal = ctx->insertNewObjectForEntityForName("Meal");
+            meal->setString("name", "meal " + std::to_string(i));
+            meal->setNumber("quantity", NSNumber::withDouble(0.1));
+            meal->setNumber("isPlanned", NSNumber::withInteger(i == 1 ? 7 : 0));
+            meal->setObject("day", day);
+            if (i == 0) meal->setObject("food", food);
+        }
+        EXPECT_TRUE(day->isInserted());
+        EXPECT_EQ(day->setForKey("meals").size(), 3u);  // unsaved links are seen before the save
+        NSError error;
+        ASSERT_TRUE(ctx->save(&error)) << error.description();
+        EXPECT_FALSE(ctx->hasChanges());
+        EXPECT_FALSE(day->objectID().isTemporaryID());
+    }
+    auto o = openStore();
+    ASSERT_FALSE(o.errors.at(0).has_value());
+    auto ctx = o.context();
+    auto days = ctx->executeFetchRequest(NSFetchRequest("Day"));
+    ASSERT_EQ(days.size(), 1u);
+    auto day = days[0];
+    EXPECT_EQ(day->dateForKey("date"), NSDate(123456.5));
+    EXPECT_EQ(day->numberForKey("calories"), NSNumber::withDouble(1450.25));
+    EXPECT_EQ(day->numberForKey("steps"), NSNumber::withInteger(9000));
+    EXPECT_EQ(day->stringForKey("note"), "Ünïcode ✓");
+    auto meals = day->setForKey("meals");
+    ASSERT_EQ(meals.size(), 3u);
+    EXPECT_EQ(meals[0]->objectForKey("day"), day);  // one object per record in a context
+    EXPECT_EQ(meals[0]->objectForKey("food")->stringForKey("name"), "Egg");
+    EXPECT_EQ(meals[1]->objectForKey("food"), nullptr);
+    // Float attributes keep single precision; booleans come back as booleans.
+    EXPECT_EQ(meals[0]->numberForKey("quantity"), NSNumber::withFloat(0.1f));
+    EXPECT_EQ(meals[1]->numberForKey("isPlanned"), NSNumber::withBool(true));
+    EXPECT_EQ(meals[0]->numberForKey("isPlanned"), NSNumber::withBool(false));
+    EXPECT_FALSE(meals[2]->numberForKey("order").has_value());  // never set: absent
+}
+
+TEST_F(Diary, RegisteredClassesAreCreatedForTheirEntity) {
+    NSManagedObject::registerClass<Meal>("Meal");
+    auto o = openStore();
+    auto meal = o.context()->insertNewObjectForEntityForName<Meal>("Meal");
+    ASSERT_NE(meal, nullptr);
+    meal->setString("name", "Soup");
+    ASSERT_TRUE(o.context()->save());
+    auto again = testmodel::open(model, {testmodel::sqliteDescription(path)});
+    auto fetched = again.context()->executeFetchRequest(NSFetchRequest("Meal"));
+    ASSERT_EQ(fetched.size(), 1u);
+    auto typed = std::dynamic_pointer_cast<Meal>(fetched[0]);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->name(), "Soup");
+    NSManagedObject::registerClassFactory("Meal", nullptr);
+}
+
+TEST_F(Diary, UnknownKeysAnswerNothingAndLogOnce) {
+    auto o = openStore();
+    auto day = o.context()->insertNewObjectForEntityForName("Day");
+    foundation::LogCapture log;
+    EXPECT_FALSE(day->numberForKey("caloriez").has_value());
+    day->setString("nope", "x");
+    EXPECT_EQ(day->objectForKey("meals"), nullptr);  // a to-many asked as a to-one
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_NE(log.lines()[0].find("caloriez"), std::string::npos);
+    EXPECT_EQ(o.context()->insertNewObjectForEntityForName("Nothing"), nullptr);
+}
+
+TEST_F(Diary, ChangesAndDeletesFollowTheDeleteRules) {
+    auto o = openStore();
+    auto ctx = o.context();
+    auto day = ctx->insertNewObjectForEntityForName("Day");
+    auto food = ctx->insertNewObjectForEntityForName("Food");
+    for (int i = 0; i < 2; ++i) {
+        auto meal = ctx->insertNewObjectForEntityForName("Meal");
+        meal->setObject("day", day);
+        meal->setObject("food", food);
+    }
+    ASSERT_TRUE(ctx->save());
+
+    // Deleting a food nullifies the meals' link; deleting a day cascades to its meals.
+    ctx->deleteObject(food);
+    EXPECT_TRUE(food->isDeleted());
+    EXPECT_TRUE(ctx->executeFetchRequest(NSFetchRequest("Food")).empty());  // gone before the save
+    EXPECT_EQ(ctx->countForFetchRequest(NSFetchRequest("Food")), 0u);
+    ASSERT_TRUE(ctx->save());
+    EXPECT_EQ(food->managedObjectContext(), nullptr);
+    for (auto& m : ctx->executeFetchRequest(NSFetchRequest("Meal"))) EXPECT_EQ(m->objectForKey("food"), nullptr);
+    testmodel::RawDB raw(path);
+    EXPECT_EQ(raw.value("SELECT COUNT(*) FROM ZMEAL WHERE ZFOOD IS NOT NULL"), "0");
+
+    ctx->deleteObject(day);
+    ASSERT_TRUE(ctx->save());
+    EXPECT_EQ(raw.value("SELECT COUNT(*) FROM ZMEAL"), "0");
+    EXPECT_EQ(raw.value("SELECT COUNT(*) FROM ZDAY"), "0");
+    EXPECT_EQ(ctx->countForFetchRequest(NSFetchRequest("Meal")), 0u);
+}
+
+TEST_F(Diary, MovingAnObjectBetweenToManySetsUpdatesBothSides) {
+    auto o = openStore();
+    auto ctx = o.context();
+    auto a = ctx->insertNewObjectForEntityForName("Day");
+    auto b = ctx->insertNewObjectForEntityForName("Day");
+    auto meal = ctx->insertNewObjectForEntityForName("Meal");
+    a->addObject("meals", meal);
+    ASSERT_TRUE(ctx->save());
+    b->addObject("meals", meal);  // unsaved move
+    EXPECT_TRUE(a->setForKey("meals").empty());
+    ASSERT_EQ(b->setForKey("meals").size(), 1u);
+    b->removeObject("meals", meal);
+    EXPECT_EQ(meal->objectForKey("day"), nullptr);
+    a->addObject("meals", meal);
+    ASSERT_TRUE(ctx->save());
+    EXPECT_EQ(a->setForKey("meals").size(), 1u);
+    EXPECT_TRUE(b->setForKey("meals").empty());
+}
+
+TEST_F(Diary, PrimaryKeysCountOnAcrossSavesAndAreKeptPerEntity) {
+    auto o = openStore();
+    auto ctx = o.context();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2; ++i) ctx->insertNewObjectForEntityForName("Meal");
+        ctx->insertNewObjectForEntityForName("Day");
+        ASSERT_TRUE(ctx->save());
+    }
+    testmodel::RawDB raw(path);
+    EXPECT_EQ(raw.value("SELECT group_concat(Z_PK) FROM (SELECT Z_PK FROM ZMEAL ORDER BY Z_PK)"), "1,2,3,4,5,6");
+    EXPECT_EQ(raw.value("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'Meal'"), "6");
+    EXPECT_EQ(raw.value("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'Day'"), "3");
+    EXPECT_EQ(raw.value("SELECT MIN(Z_OPT) || ',' || MAX(Z_OPT) FROM ZMEAL"), "1,1");
+}
+
+TEST_F(Diary, ConcurrentEditsFollowTheMergePolicy) {
+    auto o = openStore();
+    auto ctx = o.context();
+    auto day = ctx->insertNewObjectForEntityForName("Day");
+    day->setNumber("steps", NSNumber::withInteger(1));
+    day->setString("note", "first");
+    ASSERT_TRUE(ctx->save());
+
+    auto other = o.container->newBackgroundContext();
+    other->performBlockAndWait([&] {
+        auto d = other->executeFetchRequest(NSFetchRequest("Day")).at(0);
+        d->setString("note", "from the background");
+        ASSERT_TRUE(other->save());
+    });
+
+    // The view context still holds its own change to `steps`: with the error policy the stale
+    // record cannot be saved over; with property-object-trump each changed property wins.
+    day->setNumber("steps", NSNumber::withInteger(2));
+    NSError error;
+    EXPECT_FALSE(ctx->save(&error));
+    EXPECT_EQ(error.code(), NSManagedObjectMergeError);
+    EXPECT_TRUE(ctx->hasChanges());
+    ctx->setMergePolicy(NSMergeByPropertyObjectTrumpMergePolicy);
+    ASSERT_TRUE(ctx->save(&error)) << error.description();
+    testmodel::RawDB raw(path);
+    EXPECT_EQ(raw.value("SELECT ZSTEPS || '|' || ZNOTE FROM ZDAY"), "2|from the background");
+}
+
+TEST_F(Diary, BackgroundContextsRunOnTheirQueueAndMergeIntoTheViewContext) {
+    auto o = openStore();
+    auto view = o.context();
+    view->setAutomaticallyMergesChangesFromParent(true);
+    auto day = view->insertNewObjectForEntityForName("Day");
+    day->setNumber("steps", NSNumber::withInteger(10));
+    ASSERT_TRUE(view->save());
+    EXPECT_EQ(day->numberForKey("steps").integerValue(), 10);
+
+    auto bg = o.container->newBackgroundContext();
+    std::atomic<bool> onMain{true}, done{false};
+    std::thread::id queueThread;
+    bg->performBlock([&] {
+        onMain = NSThread::isMainThread();
+        queueThread = std::this_thread::get_id();
+        auto d = bg->executeFetchRequest(NSFetchRequest("Day")).at(0);
+        d->setNumber("steps", NSNumber::withInteger(11));
+        bg->save();
+        done = true;
+    });
+    bg->performBlockAndWait([] {});  // the queue is serial: the block above has run
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(onMain);
+    EXPECT_NE(queueThread, std::this_thread::get_id());
+    EXPECT_TRUE(NSThread::isMainThread());
+    EXPECT_EQ(day->numberForKey("steps").integerValue(), 11);  // the object held here was refreshed
+}
+
+TEST_F(Diary, ObjectIdentifiersFindTheirRecords) {
+    auto o = openStore();
+    auto ctx = o.context();
+    auto meal = ctx->insertNewObjectForEntityForName("Meal");
+    EXPECT_TRUE(meal->objectID().isTemporaryID());
+    EXPECT_EQ(ctx->objectWithID(meal->objectID()), meal);
+    meal->setString("name", "Tea");
+    ASSERT_TRUE(ctx->save());
+    NSManagedObjectID id = meal->objectID();
+    EXPECT_NE(id.URIRepresentation().find("/Meal/p1"), std::string::npos);
+
+    auto bg = o.container->newBackgroundContext();
+    bg->performBlockAndWait([&] {
+        auto found = bg->existingObjectWithID(id);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found, meal);
+        EXPECT_EQ(found->stringForKey("name"), "Tea");
+    });
+    ctx->deleteObject(meal);
+    ASSERT_TRUE(ctx->save());
+    NSError error;
+    EXPECT_EQ(ctx->existingObjectWithID(id, &error), nullptr);
+    EXPECT_EQ(error.code(), NSManagedObjectReferentialIntegrityError);
+}
+
+TEST_F(Diary, InMemoryStoreAtDevNull) {
+    NSPersistentStoreDescription d("/dev/null");
+    d.setType(NSInMemoryStoreType);
+    auto o = testmodel::open(model, {d});
+    ASSERT_FALSE(o.errors.at(0).has_value());
+    auto ctx = o.context();
+    ctx->insertNewObjectForEntityForName("Image")->setData("bytes", NSData{1, 2, 3});
+    ASSERT_TRUE(ctx->save());
+    auto images = ctx->executeFetchRequest(NSFetchRequest("Image"));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->dataForKey("bytes"), (NSData{1, 2, 3}));
+    EXPECT_EQ(o.container->persistentStoreCoordinator()->persistentStores().at(0)->URL(), "/dev/null");
+}
+
+TEST_F(Diary, AnEntityWithoutAStoreCannotBeSaved) {
+    auto o = openStore();  // the "Cloud" configuration only
+    auto ctx = o.context();
+    ctx->insertNewObjectForEntityForName("Image");
+    NSError error;
+    EXPECT_FALSE(ctx->save(&error));
+    EXPECT_EQ(error.code(), NSPersistentStoreSaveError);
+    EXPECT_TRUE(ctx->executeFetchRequest(NSFetchRequest("Image")).empty());
+}
