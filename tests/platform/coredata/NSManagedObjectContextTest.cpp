@@ -1,6 +1,7 @@
 #include "TestStore.h"
 
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSLog.h"
 
 #include <atomic>
 #include <thread>

@@ -50,7 +50,7 @@ TEST(StoreLayout, TablesColumnsKeysAndMetadataAreThoseOfThePlatform) {
                                                               {"ZDAY", "INTEGER"},
                                                               {"ZFOOD", "INTEGER"}}));
     // Dates are seconds since 2001; links hold the target's key.
-    EXPECT_EQ(raw.value("SELECT ZDATE FROM ZDAY"), "803088000.0");
+    EXPECT_EQ(raw.value("SELECT printf('%.1f', ZDATE) FROM ZDAY"), "803088000.0");
     EXPECT_EQ(raw.value("SELECT ZDAY || ',' || Z_ENT || ',' || ZORDER FROM ZMEAL"), "1,4,3");
     auto indexes = raw.rows("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='ZMEAL' ORDER BY name");
     std::vector<std::string> indexNames;

@@ -105,7 +105,7 @@ inline Opened open(std::shared_ptr<const coredata::NSManagedObjectModel> model,
 // Reads a store file directly, as the sqlite3 shell would.
 class RawDB {
 public:
-    explicit RawDB(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit RawDB(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
     ~RawDB() { sqlite3_close(db_); }
     // Every row of a query, each column as text ("NULL" for NULL).
     std::vector<std::vector<std::string>> rows(const std::string& sql) const {
