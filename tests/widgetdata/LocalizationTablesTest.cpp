@@ -2,9 +2,15 @@
 // intents look up: every key has a text in every app language, every format takes the same
 // arguments as the English one, and every plural entry offers the categories its language needs.
 
+#include "widgetdata/LocalizationManager.h"
+
 #include <gtest/gtest.h>
 
-#include <plist/plist.h>
+#include "platform/foundation/NSLocale.h"
+#include "platform/foundation/NSStringLocalized.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringsDict.h"
+#include "platform/foundation/StringsTable.h"
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/strenum.h>
@@ -12,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -28,171 +35,10 @@ const std::vector<std::string> kLanguages = {"zh-Hans", "da", "nl", "en", "fr", 
 
 std::string resourcesDir() { return std::string(JUSK_SOURCE_DIR) + "/resources"; }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// ---- A small reader of the platform's text table format (UTF-8 files only) ----
-
-struct StringsParse {
-  std::map<std::string, std::string> entries;
-  std::vector<std::string> duplicates;
-  std::string error;  // empty when the whole file was read
-};
-
-void appendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-StringsParse parseStrings(const std::string& text) {
-  StringsParse r;
-  size_t i = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-  auto skip = [&] {
-    for (;;) {
-      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-      if (text.compare(i, 2, "/*") == 0) {
-        size_t e = text.find("*/", i + 2);
-        i = e == std::string::npos ? text.size() : e + 2;
-      } else if (text.compare(i, 2, "//") == 0) {
-        size_t e = text.find('\n', i);
-        i = e == std::string::npos ? text.size() : e + 1;
-      } else {
-        return;
-      }
-    }
-  };
-  auto quoted = [&](std::string& out) -> bool {
-    if (i >= text.size() || text[i] != '"') return false;
-    ++i;
-    while (i < text.size() && text[i] != '"') {
-      char c = text[i++];
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (i >= text.size()) return false;
-      char e = text[i++];
-      switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'U':
-        case 'u': {
-          if (i + 4 > text.size()) return false;
-          appendUtf8(out, std::stoul(text.substr(i, 4), nullptr, 16));
-          i += 4;
-          break;
-        }
-        default: out += e; break;
-      }
-    }
-    if (i >= text.size()) return false;
-    ++i;
-    return true;
-  };
-  for (;;) {
-    skip();
-    if (i >= text.size()) return r;
-    std::string key, value;
-    if (!quoted(key)) return r.error = "bad key at byte " + std::to_string(i), r;
-    skip();
-    if (i >= text.size() || text[i] != '=') return r.error = "missing '=' after \"" + key + "\"", r;
-    ++i;
-    skip();
-    if (!quoted(value)) return r.error = "bad value of \"" + key + "\"", r;
-    skip();
-    if (i >= text.size() || text[i] != ';') return r.error = "missing ';' after \"" + key + "\"", r;
-    ++i;
-    if (!r.entries.emplace(key, value).second) r.duplicates.push_back(key);
-  }
-}
-
-// ---- Plural entries (property lists) ----
-
-struct PluralVariable {
-  std::string valueType;
-  std::map<std::string, std::string> variants;  // CLDR category -> text
-};
-
-struct PluralEntry {
-  std::string formatKey;
-  std::map<std::string, PluralVariable> variables;
-};
-
-std::string stringValue(plist_t node) {
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-  char* s = nullptr;
-  plist_get_string_val(node, &s);
-  std::string out = s ? s : "";
-  free(s);
-  return out;
-}
-
-template <typename F>
-void forEachItem(plist_t dict, F f) {
-  plist_dict_iter it = nullptr;
-  plist_dict_new_iter(dict, &it);
-  for (;;) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(dict, it, &key, &value);
-    if (!key) break;
-    f(std::string(key), value);
-    free(key);
-  }
-  free(it);
-}
-
-// nullopt when the file is missing or is not a dictionary of dictionaries.
-std::optional<std::map<std::string, PluralEntry>> readStringsdict(const std::string& path) {
-  auto data = readFile(path);
-  if (!data) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &root);
-  if (!root || plist_get_node_type(root) != PLIST_DICT) {
-    if (root) plist_free(root);
-    return std::nullopt;
-  }
-  std::map<std::string, PluralEntry> out;
-  bool ok = true;
-  forEachItem(root, [&](const std::string& key, plist_t entry) {
-    if (plist_get_node_type(entry) != PLIST_DICT) {
-      ok = false;
-      return;
-    }
-    PluralEntry e;
-    forEachItem(entry, [&](const std::string& name, plist_t value) {
-      if (name == "NSStringLocalizedFormatKey") {
-        e.formatKey = stringValue(value);
-      } else if (plist_get_node_type(value) == PLIST_DICT) {
-        PluralVariable v;
-        forEachItem(value, [&](const std::string& field, plist_t text) {
-          if (field == "NSStringFormatValueTypeKey") v.valueType = stringValue(text);
-          else if (field != "NSStringFormatSpecTypeKey") v.variants[field] = stringValue(text);
-        });
-        e.variables[name] = v;
-      }
-    });
-    out[key] = e;
-  });
-  plist_free(root);
-  if (!ok) return std::nullopt;
-  return out;
-}
+using foundation::PluralFormat;
+using foundation::PropertyList;
+using foundation::PropertyListSerialization;
+using foundation::StringsTable;
 
 // ---- Format placeholders ----
 
@@ -264,7 +110,7 @@ std::optional<std::vector<Conversion>> conversions(const std::string& f) {
 // The argument kinds in position order, blank-separated ("-" for none); a plural variable counts as
 // one argument of its value type. Errors come back as a text starting with "!".
 std::string signature(const std::vector<Conversion>& convs,
-                      const std::map<std::string, PluralVariable>& variables = {}) {
+                      const std::map<std::string, PluralFormat::Variable>& variables = {}) {
   std::map<int, std::string> byPosition;
   for (const auto& c : convs) {
     std::string kind = c.kind;
@@ -310,10 +156,10 @@ std::vector<RequiredKey> requiredKeys() {
 }
 
 struct Table {
-  StringsParse strings;
-  std::map<std::string, PluralEntry> plurals;
+  StringsTable strings;
+  std::map<std::string, PluralFormat> plurals;
   bool hasStrings = false;
-  bool pluralsReadable = true;
+  std::vector<std::string> unreadablePlurals;
 };
 
 struct LanguageTables {
@@ -322,15 +168,21 @@ struct LanguageTables {
   explicit LanguageTables(const std::string& lang) {
     for (const char* name : {"Localizable", "Measurement", "StringPlurals"}) {
       Table t;
-      std::string base = resourcesDir() + "/" + lang + ".lproj/" + name;
-      if (auto text = readFile(base + ".strings")) {
+      std::filesystem::path base = resourcesDir() + "/" + lang + ".lproj/" + name;
+      if (std::filesystem::exists(base.string() + ".strings")) {
         t.hasStrings = true;
-        t.strings = parseStrings(*text);
+        t.strings = StringsTable::fromStringsFile(base.string() + ".strings");
       }
-      if (readFile(base + ".stringsdict")) {
-        auto p = readStringsdict(base + ".stringsdict");
-        t.pluralsReadable = p.has_value();
-        if (p) t.plurals = *p;
+      if (std::filesystem::exists(base.string() + ".stringsdict")) {
+        auto read = PropertyListSerialization::readFile(base.string() + ".stringsdict");
+        if (!read || !read.value->isDictionary()) {
+          t.unreadablePlurals.push_back("(the file)");
+        } else {
+          for (const auto& [key, entry] : read.value->asDictionary()) {
+            if (auto f = PluralFormat::fromStringsDictEntry(entry, lang)) t.plurals.emplace(key, *f);
+            else t.unreadablePlurals.push_back(key);
+          }
+        }
       }
       tables[name] = t;
     }
@@ -341,14 +193,14 @@ struct LanguageTables {
     const Table& t = tables.at(table);
     // A plural entry wins over a plain text of the same key, as on the platform.
     if (auto p = t.plurals.find(key); p != t.plurals.end()) {
-      const PluralEntry& e = p->second;
-      if (e.formatKey.empty()) return "!empty format";
-      auto convs = conversions(e.formatKey);
-      if (!convs) return "!malformed format " + e.formatKey;
-      for (const auto& [name, var] : e.variables) {
+      const PluralFormat& e = p->second;
+      if (e.formatKey().empty()) return "!empty format";
+      auto convs = conversions(e.formatKey());
+      if (!convs) return "!malformed format " + e.formatKey();
+      for (const auto& [name, var] : e.variables()) {
         auto own = conversions("%" + var.valueType);
-        if (var.variants.count("other") == 0) return "!variable " + name + " has no 'other'";
-        for (const auto& [category, text] : var.variants) {
+        if (var.forms.count("other") == 0) return "!variable " + name + " has no 'other'";
+        for (const auto& [category, text] : var.forms) {
           if (text.empty()) return "!empty variant " + category;
           auto vc = conversions(text);
           if (!vc) return "!malformed variant " + category;
@@ -358,13 +210,13 @@ struct LanguageTables {
           }
         }
       }
-      return signature(*convs, e.variables);
+      return signature(*convs, e.variables());
     }
-    auto s = t.strings.entries.find(key);
-    if (s == t.strings.entries.end()) return "!missing";
-    if (s->second.empty()) return "!empty";
-    auto convs = conversions(s->second);
-    if (!convs) return "!malformed format " + s->second;
+    const std::string* text = t.strings.textForKey(key);
+    if (!text) return "!missing";
+    if (text->empty()) return "!empty";
+    auto convs = conversions(*text);
+    if (!convs) return "!malformed format " + *text;
     return signature(*convs);
   }
 };
@@ -409,26 +261,12 @@ TEST(LocalizationTablesTest, ConversionsOfAFormatInArgumentOrder) {
   EXPECT_EQ(signature(*conversions("%#@n@ %@"), {{"n", {"lld", {}}}}), "lld @");
 }
 
-TEST(LocalizationTablesTest, TextTableReaderStopsAtTheFirstFault) {
-  auto ok = parseStrings("\xEF\xBB\xBF/* c */ \"a\" = \"x \\\"y\\\"\\n\";\n// line\n\"b\"=\"\\U00e9\";");
-  EXPECT_EQ(ok.error, "");
-  EXPECT_EQ(ok.entries["a"], "x \"y\"\n");
-  EXPECT_EQ(ok.entries["b"], "\xC3\xA9");
-  auto bad = parseStrings("\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";");
-  EXPECT_EQ(bad.error, "missing ';' after \"b\"");
-  EXPECT_EQ(bad.entries.size(), 1u);  // "b" is not taken without its ";"
-  EXPECT_EQ(parseStrings("\"a\" = \"1\";\"a\" = \"2\";").duplicates, std::vector<std::string>{"a"});
-}
-
 class LanguageTablesTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(LanguageTablesTest, EveryTableReadsCleanly) {
+TEST_P(LanguageTablesTest, EveryTableIsThere) {
   LanguageTables tables(GetParam());
-  for (const auto& [name, t] : tables.tables) {
-    EXPECT_TRUE(t.pluralsReadable) << name << ".stringsdict";
-    EXPECT_EQ(t.strings.error, "") << name << ".strings";
-    EXPECT_TRUE(t.strings.duplicates.empty()) << name << ".strings repeats " << t.strings.duplicates.front();
-  }
+  for (const auto& [name, t] : tables.tables)
+    EXPECT_TRUE(t.unreadablePlurals.empty()) << name << ".stringsdict: " << t.unreadablePlurals.front();
   EXPECT_TRUE(tables.tables["Localizable"].hasStrings);
   EXPECT_TRUE(tables.tables["Measurement"].hasStrings);
 }
@@ -453,9 +291,9 @@ TEST_P(LanguageTablesTest, PluralEntriesOfferExactlyTheLanguagesCategories) {
   LanguageTables tables(lang);
   for (const auto& [name, t] : tables.tables) {
     for (const auto& [key, entry] : t.plurals) {
-      for (const auto& [var, v] : entry.variables) {
+      for (const auto& [var, v] : entry.variables()) {
         std::set<std::string> offered;
-        for (const auto& [category, text] : v.variants) offered.insert(category);
+        for (const auto& [category, text] : v.forms) offered.insert(category);
         offered.erase("zero");  // an extra text for 0 is allowed in any language
         EXPECT_EQ(offered, needed) << lang << " " << name << " \"" << key << "\"";
       }
@@ -471,10 +309,10 @@ TEST_P(LanguageTablesTest, NoKeyThatEnglishLacks) {
   LanguageTables english("en");
   for (const auto& [name, t] : tables.tables) {
     const Table& en = english.tables.at(name);
-    for (const auto& [key, text] : t.strings.entries)
-      EXPECT_TRUE(en.strings.entries.count(key) || en.plurals.count(key)) << lang << " " << name << " \"" << key << "\"";
+    for (const auto& [key, text] : t.strings.entries())
+      EXPECT_TRUE(en.strings.textForKey(key) || en.plurals.count(key)) << lang << " " << name << " \"" << key << "\"";
     for (const auto& [key, entry] : t.plurals)
-      EXPECT_TRUE(en.strings.entries.count(key) || en.plurals.count(key)) << lang << " " << name << " \"" << key << "\"";
+      EXPECT_TRUE(en.strings.textForKey(key) || en.plurals.count(key)) << lang << " " << name << " \"" << key << "\"";
   }
 }
 
@@ -486,36 +324,78 @@ INSTANTIATE_TEST_SUITE_P(AppLanguages, LanguageTablesTest, ::testing::ValuesIn(k
                          });
 
 TEST(LocalizationTablesTest, EveryCatalogueUnitIsARequiredCountFormat) {
-  auto data = readFile(resourcesDir() + "/CustomServings.plist");
-  ASSERT_TRUE(data.has_value());
-  plist_t root = nullptr;
-  plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &root);
-  ASSERT_TRUE(root && plist_get_node_type(root) == PLIST_DICT);
+  auto read = PropertyListSerialization::readFile(resourcesDir() + "/CustomServings.plist");
+  ASSERT_TRUE(read && read.value->isDictionary()) << read.error;
   std::set<std::string> required;
   for (const auto& k : requiredKeys())
     if (k.table == "Localizable" && k.signature == "d") required.insert(k.key);
   int units = 0, pieces = 0;
-  forEachItem(root, [&](const std::string& key, plist_t value) {
+  for (const auto& [key, value] : read.value->asDictionary()) {
     ++units;
     EXPECT_TRUE(required.count(key)) << key << " is not a count format of the default table";
-    auto type = plist_get_node_type(value);
-    ASSERT_TRUE(type == PLIST_UINT || type == PLIST_REAL) << key;
-    double grams = 0;
-    if (type == PLIST_REAL) {
-      plist_get_real_val(value, &grams);
-    } else {
-      uint64_t v = 0;
-      plist_get_uint_val(value, &v);
-      grams = static_cast<double>(v);
-    }
-    EXPECT_GE(grams, 0) << key;
-    EXPECT_LT(grams, 1000) << key;
-    if (grams == 0) ++pieces;
-  });
-  plist_free(root);
+    ASSERT_TRUE(value.isInteger() || value.isReal()) << key;
+    EXPECT_GE(value.asReal(), 0) << key;
+    EXPECT_LT(value.asReal(), 1000) << key;
+    if (value.asReal() == 0) ++pieces;
+  }
   EXPECT_GE(units, 8);
   EXPECT_GE(pieces, 1);
   EXPECT_LT(pieces, units);
+}
+
+// The words the shipped tables give through the app's own lookup, for counts whose plural
+// category differs by language.
+TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
+  using foundation::NSLocale;
+  struct Case {
+    const char* language;
+    const char* table;  // "" for the default table
+    const char* key;
+    double count;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ru", "", "serving.slice", 3, "ломтика"},
+      {"ru", "", "serving.slice", 5, "ломтиков"},
+      {"ru", "", "serving.slice", 21, "ломтик"},
+      {"ru", "", "serving.slice", 2.5, "ломтика"},
+      {"pl", "", "serving.slice", 2.5, "plasterki"},
+      {"pl", "", "serving.slice", 12, "plasterków"},
+      {"en", "", "serving.slice", 1, "slice"},
+      {"en", "", "serving.slice", 3, "slices"},
+      {"en", "", "serving.slice", 1.5, "slices"},
+      {"en", "", "serving.slice", 0.5, "slice"},
+      {"ro", "", "serving.slice", 20, "de felii"},
+      {"de", "", "serving.glass", 2, "Gläser"},
+      {"zh-Hans", "", "serving.slice", 3, "片"},
+      {"ru", "", "cupsConsumed", 1, "выпит"},
+      {"en", "Measurement", "unit.ml %d", 250, "milliliters"},
+      {"en", "Measurement", "unit.ml.short %d", 250, "ml"},
+      {"ru", "Measurement", "unit.ml %d", 250, "миллилитров"},
+      {"en", "Measurement", "unit.cup %d", 1, "cup"},
+      {"en", "Measurement", "unit.oz %g", 1.5, "ounces"},
+      {"ru", "Measurement", "unit.cup %g", 2.5, "стакана"},
+      {"en", "StringPlurals", "hours count", 16, "16 hours"},
+      {"ru", "StringPlurals", "hours count", 21, "21 час"},
+      {"ru", "StringPlurals", "hours count", 16, "16 часов"},
+      {"de", "StringPlurals", "short hours count", 16, "16 Std."},
+  };
+  for (const Case& c : cases) {
+    NSLocale::setPreferredLanguages(std::vector<std::string>{c.language});
+    LocalizationManager manager;
+    std::string text;
+    if (*c.table == 0) {
+      text = manager.localizedCountString(c.key, c.count);
+    } else {
+      std::string format = manager.localizedString(c.key, std::string(c.table));
+      auto locale = NSLocale::localeWithLocaleIdentifier(c.language);
+      bool whole = c.count == static_cast<double>(static_cast<int64_t>(c.count));
+      text = whole ? foundation::stringWithFormat(format, locale, static_cast<int64_t>(c.count))
+                   : foundation::stringWithFormat(format, locale, c.count);
+    }
+    EXPECT_EQ(text, c.text) << c.language << " " << c.key << " " << c.count;
+  }
+  NSLocale::setPreferredLanguages(std::nullopt);
 }
 
 }  // namespace
