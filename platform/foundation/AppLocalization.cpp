@@ -35,7 +35,9 @@ std::string AppLocalization::localizedString(const std::string& key, const std::
         std::lock_guard lock(hookMutex());
         f = stringLookup();
     }
-    return f ? f(key, table) : key;
+    if (f) return f(key, table);
+    return NSBundle::mainBundle()->localizedStringForKey(key, std::nullopt,
+                                                        table.empty() ? std::nullopt : std::optional<std::string>(table));
 }
 
 NSLocale AppLocalization::locale() {

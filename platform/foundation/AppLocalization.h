@@ -1,8 +1,10 @@
 // The app's own text lookup and locale, for code below the language layer (the store) that needs
 // a localized word or the app's locale. The language layer installs its lookup at start-up; until
-// then a key stands for itself and the locale is the device's current locale. Any thread.
+// then texts come from the main bundle's tables for the device's preferred languages and the
+// locale is the device's current locale. Any thread.
 #pragma once
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 
 #include <functional>

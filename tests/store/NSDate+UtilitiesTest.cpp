@@ -1,5 +1,6 @@
 #include "platform/foundation/AppLocalization.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "store/NSDate+Utilities.h"
 
@@ -88,6 +89,7 @@ TEST_F(DateUtilitiesTest, FormattedDayAndMonth) {
         EXPECT_EQ(formattedDayAndMonth(at(c.instant)), c.text);
     }
     foundation::AppLocalization::setLocaleLookup([] { return foundation::NSLocale::localeWithLocaleIdentifier("en"); });
-    foundation::AppLocalization::setStringLookup(nullptr);  // a key stands for itself
-    EXPECT_EQ(formattedDayAndMonth(at("2026-12-15T09:00:00+01:00")), "tomorrow, December 15");
+    foundation::AppLocalization::setStringLookup(nullptr);  // the main bundle's own tables
+    const std::string tomorrow = foundation::NSBundle::mainBundle()->localizedStringForKey("tomorrow", std::nullopt, std::nullopt);
+    EXPECT_EQ(formattedDayAndMonth(at("2026-12-15T09:00:00+01:00")), tomorrow + ", December 15");
 }
