@@ -398,4 +398,25 @@ TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
   NSLocale::setPreferredLanguages(std::nullopt);
 }
 
+// The catalogue finds a unit by its name for one; two units with the same name in a language
+// would leave one of them nameless there.
+TEST(LocalizationTablesTest, CatalogueUnitsHaveDistinctNamesInEveryLanguage) {
+  using foundation::NSLocale;
+  auto read = PropertyListSerialization::readFile(resourcesDir() + "/CustomServings.plist");
+  ASSERT_TRUE(read && read.value->isDictionary());
+  for (const auto& lang : kLanguages) {
+    NSLocale::setPreferredLanguages(std::vector<std::string>{lang});
+    LocalizationManager manager;
+    std::map<std::string, std::string> seen;
+    for (const auto& [key, grams] : read.value->asDictionary()) {
+      std::string name = foundation::stringWithFormat(manager.localizedString(key),
+                                                      NSLocale::localeWithLocaleIdentifier(lang), 1);
+      EXPECT_FALSE(name.empty() || name == key) << lang << " " << key;
+      auto [it, fresh] = seen.emplace(name, key);
+      EXPECT_TRUE(fresh) << lang << ": " << key << " and " << it->second << " are both \"" << name << "\"";
+    }
+  }
+  NSLocale::setPreferredLanguages(std::nullopt);
+}
+
 }  // namespace
