@@ -19,9 +19,10 @@
 // until it is reset or destroyed; an object that outlives its context keeps its values but loses its
 // relationships). Access an object only on its context's thread or queue.
 //
-// Entity classes: register the class under the entity's representedClassName once, before the
-// first fetch (`NSManagedObject::registerClass<JuskMeal>("JuskMeal")`); fetches and inserts then
-// create that class. Unregistered classes are created as plain NSManagedObject.
+// Entity classes: register the class under the entity's representedClassName once, before a
+// context first fetches or inserts that entity (`NSManagedObject::registerClass<JuskMeal>("JuskMeal")`;
+// a context looks each class up once); fetches and inserts then create that class. Unregistered
+// classes are created as plain NSManagedObject.
 #pragma once
 
 #include "platform/foundation/NSDate.h"

@@ -37,8 +37,10 @@ const NSEntityDescription* NSManagedObjectContext::entityForName(std::string_vie
 }
 
 NSManagedObjectPtr NSManagedObjectContext::makeObject(const NSEntityDescription* entity) {
+    auto it = factories_.find(entity);
+    if (it == factories_.end()) it = factories_.emplace(entity, managedObjectFactory(entity->managedObjectClassName())).first;
     NSManagedObjectPtr object;
-    if (auto factory = managedObjectFactory(entity->managedObjectClassName())) object = factory();
+    if (it->second) object = it->second();
     if (!object) object = std::make_shared<NSManagedObject>();
     object->entity_ = entity;
     object->context_ = this;

@@ -149,6 +149,8 @@ private:
     std::vector<NSManagedObjectPtr> inserted_;
     std::unordered_set<NSManagedObject*> dirty_;  // saved objects with changes, or deleted
     int64_t nextTemporary_ = 1;
+    // Entity classes by entity, looked up once per context.
+    std::unordered_map<const NSEntityDescription*, std::function<NSManagedObjectPtr()>> factories_;
 
     // Records saved by other contexts, waiting to be applied on this context's thread.
     mutable std::mutex mergeMutex_;

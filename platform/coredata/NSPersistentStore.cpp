@@ -491,7 +491,14 @@ bool NSPersistentStore::openFile(NSError* error) {
         }
         return true;
     };
-    if (!memory && !exec("PRAGMA journal_mode=WAL")) return false;
+    if (!memory) {
+        // The write-ahead log and its index stay on disk when the store closes, as the platform
+        // leaves them: the next open (every widget process) does not create them again, and a
+        // backup finds all three files.
+        int persist = 1;
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        if (!exec("PRAGMA journal_mode=WAL")) return false;
+    }
     // Does the file already hold a store?
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
@@ -621,10 +628,20 @@ bool NSPersistentStore::checkSchema(NSError* error) {
         for (const TableColumn& c : tableColumns(root))
             if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
     }
-    // Entities the file does not number yet (a store made for another configuration).
+    // Entities the file does not number yet (a store made for another configuration) get their
+    // row; a store that has them all is not written to when it opens.
+    std::set<std::string> numbered;
+    rc = sqlite3_prepare_v2(db_, "SELECT Z_NAME FROM Z_PRIMARYKEY", -1, &st, nullptr);
+    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_text(st, 0)) numbered.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    bool missing = false;
+    for (const auto& e : model_->entities()) missing = missing || !numbered.count(e->name());
+    if (!missing) return true;
     rc = sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         for (const auto& e : model_->entities()) {
+            if (numbered.count(e->name())) continue;
             sqlite3_bind_int64(st, 1, e->entityNumber());
             sqlite3_bind_text(st, 2, e->name().c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int64(st, 3, e->superentity() ? e->superentity()->entityNumber() : 0);
@@ -654,9 +671,42 @@ sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error)
     return st;
 }
 
+// Where each entity's values sit in a row of its table, worked out once per table.
+struct NSPersistentStore::Layout {
+    std::vector<TableColumn> columns;
+    std::string selectList;  // with the alias t0
+    struct Positions {
+        std::vector<int> attributes;     // result column of each attribute, -1 for none
+        std::vector<int> relationships;  // result column of each to-one, -1 for none
+    };
+    std::unordered_map<int64_t, std::pair<const NSEntityDescription*, Positions>> byEntityNumber;
+};
+
+const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescription* root) const {
+    auto it = layouts_.find(root);
+    if (it != layouts_.end()) return *it->second;
+    auto l = std::make_unique<Layout>();
+    l->columns = tableColumns(root);
+    l->selectList = "t0.Z_PK, t0.Z_ENT, t0.Z_OPT";
+    for (const TableColumn& c : l->columns) l->selectList += ", t0." + c.name;
+    for (const NSEntityDescription* e : root->selfAndDescendants()) {
+        Layout::Positions p;
+        for (const auto& a : e->attributes()) {
+            size_t pos = a.transient ? l->columns.size() : columnPosition(l->columns, a.columnName);
+            p.attributes.push_back(pos < l->columns.size() ? static_cast<int>(pos) + 3 : -1);
+        }
+        for (const auto& r : e->relationships()) {
+            size_t pos = r.toMany ? l->columns.size() : columnPosition(l->columns, r.columnName);
+            p.relationships.push_back(pos < l->columns.size() ? static_cast<int>(pos) + 3 : -1);
+        }
+        l->byEntityNumber.emplace(e->entityNumber(), std::make_pair(e, std::move(p)));
+    }
+    return *layouts_.emplace(root, std::move(l)).first->second;
+}
+
 std::string NSPersistentStore::selectList(const NSEntityDescription* root, const std::string& alias) const {
     std::string out = alias + ".Z_PK, " + alias + ".Z_ENT, " + alias + ".Z_OPT";
-    for (const TableColumn& c : tableColumns(root)) out += ", " + alias + "." + c.name;
+    for (const TableColumn& c : layout(root).columns) out += ", " + alias + "." + c.name;
     return out;
 }
 
@@ -666,27 +716,19 @@ NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEnti
     row.pk = sqlite3_column_int64(st, first);
     int64_t ent = sqlite3_column_int64(st, first + 1);
     row.opt = sqlite3_column_int64(st, first + 2);
-    row.entity = table;
-    for (const NSEntityDescription* e : table->rootEntity()->selfAndDescendants())
-        if (e->entityNumber() == ent) row.entity = e;
-    if (!withValues) return row;
+    const Layout& l = layout(table->rootEntity());
+    auto it = l.byEntityNumber.find(ent);
+    row.entity = it == l.byEntityNumber.end() ? table : it->second.first;
+    if (!withValues || it == l.byEntityNumber.end()) return row;
     row.hasValues = true;
-    std::vector<TableColumn> cols = tableColumns(table->rootEntity());
     const NSEntityDescription* e = row.entity;
+    const Layout::Positions& p = it->second.second;
     row.values.resize(e->attributes().size());
     row.toOne.assign(e->relationships().size(), 0);
-    for (size_t i = 0; i < e->attributes().size(); ++i) {
-        const auto& a = e->attributes()[i];
-        if (a.transient) continue;
-        size_t pos = columnPosition(cols, a.columnName);
-        if (pos < cols.size()) row.values[i] = readValue(st, first + 3 + static_cast<int>(pos), a);
-    }
-    for (size_t i = 0; i < e->relationships().size(); ++i) {
-        const auto& r = e->relationships()[i];
-        if (r.toMany) continue;
-        size_t pos = columnPosition(cols, r.columnName);
-        if (pos < cols.size()) row.toOne[i] = sqlite3_column_int64(st, first + 3 + static_cast<int>(pos));
-    }
+    for (size_t i = 0; i < p.attributes.size(); ++i)
+        if (p.attributes[i] >= 0) row.values[i] = readValue(st, first + p.attributes[i], e->attributes()[i]);
+    for (size_t i = 0; i < p.relationships.size(); ++i)
+        if (p.relationships[i] >= 0) row.toOne[i] = sqlite3_column_int64(st, first + p.relationships[i]);
     return row;
 }
 

@@ -118,7 +118,8 @@ public:
 
 private:
     NSPersistentStore() = default;
-    struct Statement;
+    struct Layout;
+    const Layout& layout(const NSEntityDescription* root) const;
     bool openFile(NSError* error);
     bool createSchema(NSError* error);
     bool checkSchema(NSError* error);
@@ -134,6 +135,7 @@ private:
     std::vector<const NSEntityDescription*> entities_;  // held by this store
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::recursive_mutex mutex_;
 };
 

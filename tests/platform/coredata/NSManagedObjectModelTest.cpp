@@ -1,0 +1,95 @@
+#include "TestStore.h"
+
+using namespace coredata;
+
+TEST(ManagedObjectModel, EntitiesPropertiesAndConfigurations) {
+    testmodel::TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    std::vector<std::string> names;
+    for (const auto& e : model->entities()) names.push_back(e->name() + "=" + std::to_string(e->entityNumber()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Day=1", "Food=2", "Image=3", "Meal=4"}));
+    const NSEntityDescription* meal = model->entityNamed("Meal");
+    ASSERT_NE(meal, nullptr);
+    EXPECT_EQ(meal->tableName(), "ZMEAL");
+    EXPECT_EQ(meal->attributeNamed("quantity")->attributeType, NSAttributeType::NSFloatAttributeType);
+    const NSRelationshipDescription* day = meal->relationshipNamed("day");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->destinationEntity, model->entityNamed("Day"));
+    EXPECT_EQ(day->inverseRelationship, model->entityNamed("Day")->relationshipNamed("meals"));
+    EXPECT_EQ(model->entityNamed("Day")->relationshipNamed("meals")->deleteRule, NSDeleteRule::NSCascadeDeleteRule);
+    EXPECT_EQ(model->configurations(), (std::vector<std::string>{"Cloud", "Local"}));
+    EXPECT_EQ(model->entitiesForConfiguration("Local").size(), 1u);
+    EXPECT_EQ(model->entitiesForConfiguration(std::nullopt).size(), 4u);
+    EXPECT_TRUE(model->entitiesForConfiguration("Elsewhere").empty());
+    // The model file may also be named `contents`, or given directly.
+    std::filesystem::rename(dir.file("Test.momd/Test.mom"), dir.file("Test.momd/contents"));
+    EXPECT_TRUE(NSManagedObjectModel::modelWithContentsOfURL(dir.file("Test.momd"))->isValid());
+    EXPECT_TRUE(NSManagedObjectModel::modelWithContentsOfURL(dir.file("Test.momd/contents"))->isValid());
+}
+
+TEST(ManagedObjectModel, SubentitiesShareTheirRootsTable) {
+    auto model = NSManagedObjectModel::modelWithXML(R"(<model>
+        <entity name="Record"><attribute name="uuid" attributeType="String"/></entity>
+        <entity name="Weight" parentEntity="Record"><attribute name="kg" attributeType="Double"/></entity>
+        </model>)");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    const auto* weight = model->entityNamed("Weight");
+    EXPECT_EQ(weight->superentity(), model->entityNamed("Record"));
+    EXPECT_EQ(weight->tableName(), "ZRECORD");
+    EXPECT_NE(weight->attributeNamed("uuid"), nullptr);  // inherited
+    EXPECT_TRUE(model->entityNamed("Record")->isKindOfEntity(weight));
+
+    NSPersistentStoreDescription d("/dev/null");
+    d.setType(NSInMemoryStoreType);
+    auto o = testmodel::open(model, {d});
+    auto ctx = o.context();
+    ctx->insertNewObjectForEntityForName("Record")->setString("uuid", "r");
+    auto w = ctx->insertNewObjectForEntityForName("Weight");
+    w->setString("uuid", "w");
+    w->setNumber("kg", foundation::NSNumber::withDouble(80));
+    ASSERT_TRUE(ctx->save());
+    ctx->reset();
+    EXPECT_EQ(ctx->executeFetchRequest(NSFetchRequest("Record")).size(), 2u);
+    auto weights = ctx->executeFetchRequest(NSFetchRequest("Weight"));
+    ASSERT_EQ(weights.size(), 1u);
+    EXPECT_EQ(&weights[0]->entity(), weight);
+    EXPECT_EQ(weights[0]->numberForKey("kg").doubleValue(), 80);
+}
+
+TEST(ManagedObjectModel, ModelsThatCannotDescribeAStoreFailToLoad) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not XML", "<model><entity name=\"A\">"},
+        {"wrong root", "<store/>"},
+        {"mismatched tags", "<model><entity name=\"A\"></model></entity>"},
+        {"unknown type", R"(<model><entity name="A"><attribute name="x" attributeType="Color"/></entity></model>)"},
+        {"entity twice", R"(<model><entity name="A"/><entity name="A"/></model>)"},
+        {"property twice",
+         R"(<model><entity name="A"><attribute name="x" attributeType="String"/><attribute name="x" attributeType="Date"/></entity></model>)"},
+        {"unknown destination", R"(<model><entity name="A"><relationship name="b" destinationEntity="B"/></entity></model>)"},
+        {"to-many without inverse",
+         R"(<model><entity name="A"><relationship name="bs" destinationEntity="B" toMany="YES"/></entity><entity name="B"/></model>)"},
+        {"many-to-many",
+         R"(<model><entity name="A"><relationship name="bs" destinationEntity="B" inverseName="as" toMany="YES"/></entity>
+            <entity name="B"><relationship name="as" destinationEntity="A" inverseName="bs" toMany="YES"/></entity></model>)"},
+        {"unknown parent", R"(<model><entity name="A" parentEntity="Z"/></model>)"},
+        {"inheritance cycle", R"(<model><entity name="A" parentEntity="B"/><entity name="B" parentEntity="A"/></model>)"},
+        {"index on nothing",
+         R"(<model><entity name="A"><fetchIndex name="i"><fetchIndexElement property="q"/></fetchIndex></entity></model>)"},
+        {"configuration of nothing", R"(<model><configuration name="C"><memberEntity name="Q"/></configuration></model>)"},
+    };
+    for (const auto& [what, xml] : cases) {
+        SCOPED_TRACE(what);
+        auto model = NSManagedObjectModel::modelWithXML(xml);
+        EXPECT_FALSE(model->isValid());
+        EXPECT_FALSE(model->loadError().empty());
+    }
+}
+
+TEST(ManagedObjectModel, TheAppsModelInTheBundleLoads) {
+    auto model = NSManagedObjectModel::modelWithContentsOfURL(std::string(JUSK_BINARY_DIR) + "/tests/Jusk.momd");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    EXPECT_NE(model->entityNamed("JuskMeal"), nullptr);
+    EXPECT_FALSE(model->entitiesForConfiguration("Cloud").empty());
+    EXPECT_FALSE(model->entitiesForConfiguration("Local").empty());
+}
