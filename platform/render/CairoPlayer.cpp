@@ -1,0 +1,306 @@
+#include "platform/render/CairoPlayer.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <png.h>
+#include <zlib.h>
+#include <pango/pangocairo.h>
+
+#include "platform/render/FontConfiguration.h"
+#include "platform/ui/AssetCatalog.h"
+
+namespace render {
+namespace {
+
+void setColor(cairo_t* cr, const ui::RGBA& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
+
+void addPath(cairo_t* cr, const ui::Path& path) {
+  cairo_new_path(cr);
+  for (const auto& e : path.elements()) {
+    if (auto m = std::get_if<ui::Path::MoveTo>(&e)) {
+      cairo_move_to(cr, m->to.x, m->to.y);
+    } else if (auto l = std::get_if<ui::Path::LineTo>(&e)) {
+      cairo_line_to(cr, l->to.x, l->to.y);
+    } else if (auto a = std::get_if<ui::Path::Arc>(&e)) {
+      if (a->endAngle >= a->startAngle) {
+        cairo_arc(cr, a->center.x, a->center.y, a->radius, a->startAngle, a->endAngle);
+      } else {
+        cairo_arc_negative(cr, a->center.x, a->center.y, a->radius, a->startAngle, a->endAngle);
+      }
+    } else {
+      cairo_close_path(cr);
+    }
+  }
+}
+
+cairo_line_cap_t cap(ui::LineCap c) {
+  switch (c) {
+    case ui::LineCap::butt: return CAIRO_LINE_CAP_BUTT;
+    case ui::LineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case ui::LineCap::square: return CAIRO_LINE_CAP_SQUARE;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t join(ui::LineJoin j) {
+  switch (j) {
+    case ui::LineJoin::miter: return CAIRO_LINE_JOIN_MITER;
+    case ui::LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case ui::LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+  }
+  return CAIRO_LINE_JOIN_MITER;
+}
+
+// Parsed SVG files, kept for the life of the process (the catalogue is small and fixed).
+RsvgHandle* svgHandle(const std::string& file) {
+  static std::mutex mutex;
+  static std::map<std::string, RsvgHandle*> handles;
+  std::lock_guard lock(mutex);
+  auto it = handles.find(file);
+  if (it != handles.end()) return it->second;
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
+  if (!handle) {
+    ui::logOnce("svg:" + file, "Image file " + file + " could not be read: " + (error ? error->message : "unknown error"));
+    if (error) g_error_free(error);
+  }
+  handles.emplace(file, handle);
+  return handle;
+}
+
+void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
+  RsvgHandle* handle = svgHandle(image.file);
+  if (!handle) return;
+  RsvgRectangle viewport{image.rect.origin.x, image.rect.origin.y, image.rect.size.width, image.rect.size.height};
+  if (image.tint) cairo_push_group(cr);
+  GError* error = nullptr;
+  if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+    ui::logOnce("svgdraw:" + image.file, "Image file " + image.file + " could not be drawn");
+    if (error) g_error_free(error);
+  }
+  if (image.tint) {
+    // A template image: its shape, in the tint.
+    cairo_pattern_t* shape = cairo_pop_group(cr);
+    setColor(cr, *image.tint);
+    cairo_mask(cr, shape);
+    cairo_pattern_destroy(shape);
+  }
+}
+
+void drawText(cairo_t* cr, PangoContext* context, const ui::DrawTextCommand& text) {
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, text.font.name.c_str());
+  pango_font_description_set_absolute_size(desc, text.font.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, text.text.data(), static_cast<int>(text.text.size()));
+  setColor(cr, text.color);
+  cairo_move_to(cr, text.origin.x, text.origin.y);
+  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+  g_object_unref(layout);
+}
+
+}  // namespace
+
+void play(const ui::DisplayList& list, cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+
+  PangoContext* context = FontConfiguration::shared().createContext();
+  pango_cairo_update_context(cr, context);
+
+  int clips = 0;
+  for (const auto& command : list.commands) {
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, ui::FillPathCommand>) {
+            addPath(cr, c.path);
+            setColor(cr, c.color);
+            cairo_fill(cr);
+          } else if constexpr (std::is_same_v<T, ui::StrokePathCommand>) {
+            addPath(cr, c.path);
+            setColor(cr, c.color);
+            cairo_set_line_width(cr, c.style.lineWidth);
+            cairo_set_line_cap(cr, cap(c.style.lineCap));
+            cairo_set_line_join(cr, join(c.style.lineJoin));
+            cairo_set_miter_limit(cr, c.style.miterLimit);
+            cairo_stroke(cr);
+          } else if constexpr (std::is_same_v<T, ui::DrawTextCommand>) {
+            drawText(cr, context, c);
+          } else if constexpr (std::is_same_v<T, ui::DrawImageCommand>) {
+            drawImage(cr, c);
+          } else if constexpr (std::is_same_v<T, ui::PushClipCommand>) {
+            cairo_save(cr);
+            addPath(cr, c.path);
+            cairo_clip(cr);
+            ++clips;
+          } else {
+            if (clips > 0) {
+              cairo_restore(cr);
+              --clips;
+            }
+          }
+        },
+        command);
+  }
+  while (clips-- > 0) cairo_restore(cr);
+  g_object_unref(context);
+}
+
+namespace {
+
+// Draws into the calling thread's canvas surface, made again only when the size changes: a fresh
+// surface of a few megabytes costs more in first-touch page faults than the drawing itself.
+cairo_surface_t* drawRaster(const ui::DisplayList& list, double scale) {
+  const int w = std::max(1, static_cast<int>(std::ceil(list.size.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::ceil(list.size.height * scale)));
+  struct Canvas {
+    cairo_surface_t* surface = nullptr;
+    ~Canvas() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+  };
+  thread_local Canvas canvas;
+  if (!canvas.surface || cairo_image_surface_get_width(canvas.surface) != w ||
+      cairo_image_surface_get_height(canvas.surface) != h) {
+    if (canvas.surface) cairo_surface_destroy(canvas.surface);
+    canvas.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
+  cairo_t* cr = cairo_create(canvas.surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, scale, scale);
+  play(list, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(canvas.surface);
+  return cairo_surface_reference(canvas.surface);
+}
+
+void appendPNGData(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flushPNG(png_structp) {}
+
+// PNG of a premultiplied ARGB32 surface, compressed for speed: the drawings are mostly flat
+// colour, which deflates well even at the fastest level.
+std::vector<unsigned char> encodeSurface(cairo_surface_t* surface) {
+  std::vector<unsigned char> out;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  out.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) / 2);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return out;
+  png_infop info = png_create_info_struct(png);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    out.clear();
+    return out;
+  }
+  png_set_write_fn(png, &out, appendPNGData, flushPNG);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    unsigned char* dst = row.data();
+    for (int x = 0; x < w; ++x, dst += 4) {
+      const uint32_t v = src[x];
+      const unsigned a = v >> 24;
+      if (a == 255) {
+        dst[0] = static_cast<unsigned char>(v >> 16);
+        dst[1] = static_cast<unsigned char>(v >> 8);
+        dst[2] = static_cast<unsigned char>(v);
+        dst[3] = 255;
+        continue;
+      }
+      if (a == 0) {
+        dst[0] = dst[1] = dst[2] = dst[3] = 0;
+        continue;
+      }
+      const unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+      dst[0] = static_cast<unsigned char>((r * 255 + a / 2) / a);
+      dst[1] = static_cast<unsigned char>((g * 255 + a / 2) / a);
+      dst[2] = static_cast<unsigned char>((b * 255 + a / 2) / a);
+      dst[3] = static_cast<unsigned char>(a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace
+
+Bitmap rasterize(const ui::DisplayList& list, double scale) {
+  cairo_surface_t* surface = drawRaster(list, scale);
+  Bitmap bitmap;
+  bitmap.width = cairo_image_surface_get_width(surface);
+  bitmap.height = cairo_image_surface_get_height(surface);
+  bitmap.stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  bitmap.data.assign(data, data + static_cast<size_t>(bitmap.stride) * static_cast<size_t>(bitmap.height));
+  cairo_surface_destroy(surface);
+  return bitmap;
+}
+
+std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale) {
+  cairo_surface_t* surface = drawRaster(list, scale);
+  auto out = encodeSurface(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+bool writePNG(const ui::DisplayList& list, double scale, const std::string& path) {
+  auto bytes = encodePNG(list, scale);
+  if (bytes.empty()) return false;
+  // Written whole to a temporary file and renamed, so a reader never sees half a picture.
+  const std::string temporary = path + ".tmp";
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+bool writeSVG(const ui::DisplayList& list, const std::string& path) {
+  cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), list.size.width, list.size.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  play(list, cr);
+  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+}  // namespace render

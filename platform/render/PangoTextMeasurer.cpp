@@ -1,0 +1,142 @@
+#include "platform/render/PangoTextMeasurer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <pango/pangocairo.h>
+
+#include "platform/render/FontConfiguration.h"
+
+namespace render {
+namespace {
+
+constexpr size_t kCacheLimit = 4096;
+constexpr double kUnlimitedWidth = 1e6;  // points; for cutting lines without a width
+
+PangoFontDescription* describe(const ui::Font& font) {
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, font.name.c_str());
+  pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+  return desc;
+}
+
+double points(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+
+}  // namespace
+
+PangoTextMeasurer::PangoTextMeasurer() : PangoTextMeasurer(FontConfiguration::shared()) {}
+
+PangoTextMeasurer::PangoTextMeasurer(const FontConfiguration& fonts) : context_(fonts.createContext()) {}
+
+PangoTextMeasurer::~PangoTextMeasurer() { g_object_unref(context_); }
+
+ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
+                                         std::optional<int> maxLines) {
+  std::string key;
+  for (const auto& run : runs) {
+    key += run.font.name + '\x1f' + std::to_string(run.font.size) + '\x1f' + run.text + '\x1e';
+  }
+  key += width ? std::to_string(*width) : "-";
+  key += '|' + (maxLines ? std::to_string(*maxLines) : "-");
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+
+  PangoLayout* layout = pango_layout_new(context_);
+  std::string text;
+  std::vector<size_t> runStart;
+  PangoAttrList* attrs = pango_attr_list_new();
+  for (const auto& run : runs) {
+    runStart.push_back(text.size());
+    const size_t start = text.size();
+    text += run.text;
+    PangoFontDescription* desc = describe(run.font);
+    PangoAttribute* attr = pango_attr_font_desc_new(desc);
+    pango_font_description_free(desc);
+    attr->start_index = static_cast<guint>(start);
+    attr->end_index = static_cast<guint>(text.size());
+    pango_attr_list_insert(attrs, attr);
+  }
+  if (!runs.empty()) {
+    // An empty text still has the height of a line of its font.
+    PangoFontDescription* desc = describe(runs.front().font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+  }
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+  if (width || maxLines) {
+    double w = width ? std::max(0.0, *width) : kUnlimitedWidth;
+    pango_layout_set_width(layout, std::max(1, static_cast<int>(std::floor(w * PANGO_SCALE))));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (maxLines && *maxLines > 0) {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(layout, -*maxLines);
+  }
+  unknownGlyphs_ = pango_layout_get_unknown_glyphs_count(layout);
+
+  ui::TextLayout out;
+  out.truncated = pango_layout_is_ellipsized(layout);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    if (maxLines && *maxLines > 0 && static_cast<int>(out.lines.size()) >= *maxLines) {
+      out.truncated = true;  // lines of later paragraphs
+      break;
+    }
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    ui::TextLine tl;
+    tl.top = points(logical.y);
+    tl.height = points(logical.height);
+    tl.baseline = points(pango_layout_iter_get_baseline(it));
+    double x = 0;
+    for (GSList* l = line->runs; l; l = l->next) {
+      auto* glyphs = static_cast<PangoGlyphItem*>(l->data);
+      PangoItem* item = glyphs->item;
+      const double w = points(pango_glyph_string_get_width(glyphs->glyphs));
+      const bool ellipsis = item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS;
+      std::string piece = ellipsis ? std::string("…") : text.substr(static_cast<size_t>(item->offset), static_cast<size_t>(item->length));
+      size_t run = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), static_cast<size_t>(item->offset)) -
+                                       runStart.begin());
+      run = run == 0 ? 0 : run - 1;
+      if (!tl.pieces.empty() && tl.pieces.back().run == run) {
+        tl.pieces.back().text += piece;
+        tl.pieces.back().width += w;
+      } else {
+        tl.pieces.push_back({run, piece, x, w});
+      }
+      x += w;
+    }
+    // Blanks at the end of a broken line do not count for its width (nor for alignment).
+    double trailing = 0;
+    if (!tl.pieces.empty()) {
+      const auto& last = tl.pieces.back();
+      size_t blanks = last.text.size() - std::min(last.text.size(), last.text.find_last_not_of(' ') + 1);
+      if (blanks > 0 && last.run < runs.size()) {
+        PangoLayout* probe = pango_layout_new(context_);
+        PangoFontDescription* desc = describe(runs[last.run].font);
+        pango_layout_set_font_description(probe, desc);
+        pango_font_description_free(desc);
+        std::string spaces(blanks, ' ');
+        pango_layout_set_text(probe, spaces.data(), static_cast<int>(spaces.size()));
+        int pw = 0, ph = 0;
+        pango_layout_get_size(probe, &pw, &ph);
+        trailing = points(pw);
+        g_object_unref(probe);
+      }
+    }
+    tl.width = std::max(0.0, x - trailing);
+    out.size.width = std::max(out.size.width, tl.width);
+    out.size.height = tl.top + tl.height;
+    out.lines.push_back(std::move(tl));
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  g_object_unref(layout);
+
+  if (cache_.size() >= kCacheLimit) cache_.clear();
+  cache_.emplace(std::move(key), out);
+  return out;
+}
+
+}  // namespace render
