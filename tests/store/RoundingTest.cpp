@@ -90,7 +90,9 @@ TEST(Rounding, ParsesOnlyWholeNumbers) {
     for (const auto& c : cases) {
         NSNumber n = r.numberFromString(c.text);
         EXPECT_EQ(n.has_value(), c.parses) << c.text;
-        if (c.parses) EXPECT_DOUBLE_EQ(n.doubleValue(), c.value) << c.text;
+        if (c.parses) {
+            EXPECT_DOUBLE_EQ(n.doubleValue(), c.value) << c.text;
+        }
     }
     EXPECT_EQ(r.round(NSNumber()), "");
 }
