@@ -17,9 +17,7 @@ CGPoint pointOnCircle(CGPoint c, double r, double a) {
 // pieces join under the non-zero fill rule.
 void appendCircle(Path& out, CGPoint c, double r) {
   if (r <= 0) return;
-  out.move(pointOnCircle(c, r, 0));
-  out.addArc(c, r, Angle{0}, Angle{kTwoPi}, false);
-  out.closeSubpath();
+  out.addEllipse({{c.x - r, c.y - r}, {2 * r, 2 * r}});
 }
 
 void appendQuad(Path& out, CGPoint a, CGPoint b, CGPoint c, CGPoint d) {
