@@ -330,3 +330,22 @@ TEST(Layout, TimerTextsReadAsAtTheEnvironmentsDate) {
   EXPECT_EQ(t[0].text, "1:02:05");
   EXPECT_EQ(t[1].text, " left");
 }
+
+TEST(Layout, ForEachGroupsBackgroundsAndOverlays) {
+  // ForEach and Group children become the stack's own children (with spacing between them).
+  std::vector<int> widths{10, 20, 30};
+  auto l = lay(HStack(VerticalAlignment::center, 2,
+                      {ForEach(widths, [](int w) { return View(kRed).frame(w, 10); }), View(kGreen).frame(5, 5)}),
+               {200, 100});
+  ASSERT_EQ(l.rects.size(), 4u);
+  EXPECT_NEAR(l.rects[1].origin.x - l.rects[0].maxX(), 2, 0.005);
+  EXPECT_NEAR(l.rects[3].origin.x - l.rects[2].maxX(), 2, 0.005);
+  // A background is drawn first and sized to its view; an overlay last, aligned in it.
+  auto d = lay(View(kRed).frame(40, 20).background(Color(0, 0, 1)).overlay(View(kGreen).frame(4, 4), Alignment::topTrailing),
+               {100, 100});
+  ASSERT_EQ(d.rects.size(), 3u);
+  expectRect(d.rects[0], 30, 40, 40, 20);  // blue, behind
+  expectRect(d.rects[1], 30, 40, 40, 20);  // red
+  expectRect(d.rects[2], 66, 40, 4, 4);    // green, on top at the top-trailing corner
+  EXPECT_EQ(std::get<FillPathCommand>(d.list.commands[0]).color, (RGBA{0, 0, 1, 1}));
+}
