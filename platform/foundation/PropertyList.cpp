@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -235,6 +236,242 @@ bool xmlNestingWithinLimit(std::string_view data) {
     return true;
 }
 
+
+// The binary form is read here rather than by libplist, which asserts (and so aborts the process)
+// on some damaged inputs. Every offset and length is checked against the data before use.
+class BinaryReader {
+public:
+    BinaryReader(std::string_view data, std::string& error) : d_(data), error_(error) {}
+
+    bool read(PropertyList& out) {
+        if (d_.size() < 8 + 32) return fail("truncated binary property list");
+        const size_t t = d_.size() - 32;
+        offsetSize_ = byte(t + 6);
+        refSize_ = byte(t + 7);
+        const uint64_t count = be(t + 8, 8);
+        const uint64_t top = be(t + 16, 8);
+        const uint64_t tableOffset = be(t + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return fail("bad trailer");
+        if (count == 0 || top >= count || tableOffset < 8 || tableOffset >= t) return fail("bad trailer");
+        if (count > (t - tableOffset) / offsetSize_) return fail("offset table out of bounds");
+        count_ = count;
+        tableOffset_ = static_cast<size_t>(tableOffset);
+        return object(top, out, 0);
+    }
+
+private:
+    static constexpr uint64_t kMaxNodes = 2'000'000;
+
+    bool fail(const char* why) {
+        if (error_.empty()) error_ = why;
+        return false;
+    }
+    uint8_t byte(size_t at) const { return static_cast<uint8_t>(d_[at]); }
+    uint64_t be(size_t at, size_t n) const {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
+        return v;
+    }
+    // The bytes [at, at + n) lie before the offset table.
+    bool within(size_t at, uint64_t n) const { return at <= tableOffset_ && n <= tableOffset_ - at; }
+
+    bool offsetOf(uint64_t ref, size_t& at) {
+        if (ref >= count_) return fail("object reference out of range");
+        const uint64_t off = be(tableOffset_ + static_cast<size_t>(ref) * offsetSize_, offsetSize_);
+        if (off < 8 || off >= tableOffset_) return fail("object offset out of range");
+        at = static_cast<size_t>(off);
+        return true;
+    }
+
+    // The length of a container or string: the low nibble, or an integer object after the marker.
+    bool length(size_t& at, uint8_t nibble, uint64_t& n) {
+        if (nibble != 0x0F) {
+            n = nibble;
+            return true;
+        }
+        if (!within(at, 1)) return fail("truncated length");
+        const uint8_t marker = byte(at);
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) return fail("bad length");
+        const size_t size = size_t{1} << (marker & 0x0F);
+        if (!within(at + 1, size)) return fail("truncated length");
+        n = be(at + 1, size);
+        at += 1 + size;
+        return true;
+    }
+
+    bool object(uint64_t ref, PropertyList& out, int depth) {
+        if (depth > kMaxDepth) return fail("property list nested too deeply");
+        if (++nodes_ > kMaxNodes) return fail("property list too large");
+        size_t at;
+        if (!offsetOf(ref, at)) return false;
+        const uint8_t marker = byte(at);
+        const uint8_t low = marker & 0x0F;
+        ++at;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                out = PropertyList(marker == 0x09);
+                return true;
+            }
+            return fail("unsupported object");
+        case 0x1: {
+            if (low > 4) return fail("bad integer");
+            const size_t size = size_t{1} << low;
+            if (!within(at, size)) return fail("truncated integer");
+            // Eight bytes are signed; a sixteen-byte integer keeps its low eight bytes.
+            out = PropertyList(static_cast<int64_t>(size == 16 ? be(at + 8, 8) : be(at, size)));
+            return true;
+        }
+        case 0x2: {
+            if (low != 2 && low != 3) return fail("bad real");
+            const size_t size = size_t{1} << low;
+            if (!within(at, size)) return fail("truncated real");
+            if (size == 4) {
+                const uint32_t bits = static_cast<uint32_t>(be(at, 4));
+                float f;
+                std::memcpy(&f, &bits, 4);
+                out = PropertyList(static_cast<double>(f));
+            } else {
+                const uint64_t bits = be(at, 8);
+                double v;
+                std::memcpy(&v, &bits, 8);
+                out = PropertyList(v);
+            }
+            return true;
+        }
+        case 0x3: {
+            if (marker != 0x33 || !within(at, 8)) return fail("bad date");
+            const uint64_t bits = be(at, 8);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            out = PropertyList(NSDate(v));
+            return true;
+        }
+        case 0x4: {
+            uint64_t n;
+            if (!length(at, low, n) || !within(at, n)) return fail("truncated data");
+            const auto* p = reinterpret_cast<const uint8_t*>(d_.data() + at);
+            out = PropertyList(PropertyList::Data(p, p + n));
+            return true;
+        }
+        case 0x5: {
+            uint64_t n;
+            if (!length(at, low, n) || !within(at, n)) return fail("truncated string");
+            out = PropertyList(std::string(d_.substr(at, static_cast<size_t>(n))));
+            return true;
+        }
+        case 0x6: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2)) return fail("truncated string");
+            out = PropertyList(utf16(at, static_cast<size_t>(n)));
+            return true;
+        }
+        case 0x8: {
+            const size_t size = size_t{low} + 1;
+            if (size > 8 || !within(at, size)) return fail("bad uid");
+            out = PropertyList(static_cast<int64_t>(be(at, size)));
+            return true;
+        }
+        case 0xA: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * refSize_)) return fail("truncated array");
+            PropertyList::Array items;
+            items.reserve(static_cast<size_t>(n));
+            for (uint64_t i = 0; i < n; ++i) {
+                PropertyList item;
+                if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), item, depth + 1)) return false;
+                items.push_back(std::move(item));
+            }
+            out = PropertyList(std::move(items));
+            return true;
+        }
+        case 0xD: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2 * refSize_))
+                return fail("truncated dictionary");
+            PropertyList::Dictionary dict;
+            for (uint64_t i = 0; i < n; ++i) {
+                PropertyList key, value;
+                if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), key, depth + 1)) return false;
+                if (!key.isString()) return fail("dictionary key is not a string");
+                if (!object(be(at + static_cast<size_t>(n + i) * refSize_, refSize_), value, depth + 1)) return false;
+                dict.insert_or_assign(key.asString(), std::move(value));
+            }
+            out = PropertyList(std::move(dict));
+            return true;
+        }
+        default:
+            return fail("unsupported object");
+        }
+    }
+
+    // Big-endian UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+    std::string utf16(size_t at, size_t units) const {
+        std::string out;
+        auto put = [&](uint32_t c) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (c < 0x800) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                out += static_cast<char>(0xE0 | (c >> 12));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (c >> 18));
+                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        };
+        for (size_t i = 0; i < units; ++i) {
+            const uint32_t u = static_cast<uint32_t>(be(at + 2 * i, 2));
+            if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+                const uint32_t lo = static_cast<uint32_t>(be(at + 2 * (i + 1), 2));
+                if (lo >= 0xDC00 && lo < 0xE000) {
+                    put(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                    ++i;
+                    continue;
+                }
+            }
+            put(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+        }
+        return out;
+    }
+
+    std::string_view d_;
+    std::string& error_;
+    size_t offsetSize_ = 0, refSize_ = 0;
+    uint64_t count_ = 0;
+    size_t tableOffset_ = 0;
+    uint64_t nodes_ = 0;
+};
+
+// libplist's XML reader asserts on keys holding a NUL character; such text is no property list.
+bool xmlFreeOfNul(std::string_view data) {
+    if (data.find('\0') != std::string_view::npos) return false;
+    for (size_t i = data.find("&#"); i != std::string_view::npos; i = data.find("&#", i + 2)) {
+        size_t j = i + 2;
+        const bool hex = j < data.size() && (data[j] == 'x' || data[j] == 'X');
+        if (hex) ++j;
+        uint64_t v = 0;
+        bool any = false;
+        for (; j < data.size(); ++j) {
+            const char c = data[j];
+            int digit;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            else break;
+            any = true;
+            if (v < (uint64_t{1} << 40)) v = v * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+        }
+        if (any && (v == 0 || v > 0x10FFFF)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PropertyListReadResult PropertyListSerialization::propertyListWithData(std::string_view data) {
@@ -250,9 +487,16 @@ PropertyListReadResult PropertyListSerialization::propertyListWithData(std::stri
     const auto length = static_cast<uint32_t>(data.size());
     plist_t raw = nullptr;
     if (data.size() >= 8 && data.substr(0, 8) == "bplist00") {
+        PropertyList value;
+        if (!BinaryReader(data, result.error).read(value)) return result;
         result.format = PropertyListFormat::binary;
-        plist_from_bin(data.data(), length, &raw);
+        result.value = std::move(value);
+        return result;
     } else if (looksLikeXML(data)) {
+        if (!xmlFreeOfNul(data)) {
+            result.error = "malformed property list";
+            return result;
+        }
         result.format = PropertyListFormat::xml;
         if (!xmlNestingWithinLimit(data)) {
             result.error = "property list nested too deeply";

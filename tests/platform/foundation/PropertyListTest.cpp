@@ -94,6 +94,79 @@ TEST(PropertyList, DamagedInputGivesAnErrorNeverACrash) {
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData("not a plist"));
 }
 
+namespace {
+
+// A binary property list from its objects (each already encoded) with one-byte offsets and
+// references; the first object is the top.
+std::string binaryPlist(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::string table;
+    for (const auto& o : objects) {
+        table += static_cast<char>(out.size());
+        out += o;
+    }
+    const size_t tableOffset = out.size();
+    out += table;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[31] = static_cast<char>(tableOffset);
+    return out + trailer;
+}
+
+}  // namespace
+
+TEST(PropertyList, HandMadeBinaryObjects) {
+    using namespace std::string_literals;
+    // {"k": -1 (8 bytes), "u": "é€" (UTF-16), "big": 16-byte integer 7}
+    auto plist = binaryPlist({"\xD3\x01\x02\x03\x04\x05\x06"s, "\x51" "k"s, "\x51" "u"s, "\x53" "big"s,
+                              "\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\x62\x00\xE9\x20\xAC"s,
+                              "\x14"s + std::string(15, '\0') + "\x07"s});
+    auto read = PropertyListSerialization::propertyListWithData(plist);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.value->objectForKey("k")->asInteger(), -1);
+    EXPECT_EQ(read.value->objectForKey("u")->asString(), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(read.value->objectForKey("big")->asInteger(), 7);
+
+    const std::string damaged[] = {
+        binaryPlist({"\xA1\x00"s}),                        // an array that holds itself
+        binaryPlist({"\xA1\x01"s, "\xA1\x00"s}),           // two arrays holding each other
+        binaryPlist({"\xD1\x01\x02"s, "\x53" "a\x00" "b"s, "\x09"s}),  // a key with a NUL: accepted or refused, no abort
+        binaryPlist({"\xD1\x01\x02"s, "\x10\x01"s, "\x09"s}),    // a key that is not a string
+        binaryPlist({"\xA2\x01\x07"s, "\x09"s}),           // a reference past the objects
+        binaryPlist({"\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s}),  // a string longer than the data
+        binaryPlist({"\x62\x00"s}),                        // half a UTF-16 string
+        binaryPlist({"\x75"s}),                             // an unknown marker
+    };
+    for (const auto& bytes : damaged) {
+        auto r = PropertyListSerialization::propertyListWithData(bytes);
+        if (!r) {
+            EXPECT_FALSE(r.error.empty());
+        }
+    }
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(damaged[0]));
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(damaged[3]));
+
+    // Sharing one object many times over must not expand without bound.
+    std::vector<std::string> chain;
+    for (int i = 0; i < 60; ++i) chain.push_back(std::string("\xA2") + static_cast<char>(i + 1) + static_cast<char>(i + 1));
+    chain.push_back("\x09");
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(binaryPlist(chain)));
+}
+
+TEST(PropertyList, XMLKeysWithANulCharacterAreRefused) {
+    for (const char* xml : {"<plist><dict><key>a&#0;b</key><true/></dict></plist>",
+                            "<plist><dict><key>a&#x0;b</key><true/></dict></plist>",
+                            "<plist><dict><key>a&#x110000;</key><true/></dict></plist>"}) {
+        SCOPED_TRACE(xml);
+        EXPECT_FALSE(PropertyListSerialization::propertyListWithData(xml));
+    }
+    const std::string withNul("<plist><dict><key>a\0b</key><true/></dict></plist>", 48);
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(withNul));
+    EXPECT_TRUE(PropertyListSerialization::propertyListWithData("<plist><dict><key>&#65;</key><true/></dict></plist>"));
+}
+
 TEST(PropertyList, FilesAreWrittenAtomically) {
     testsupport::TempDir dir;
     const auto path = dir / "Settings.plist";
