@@ -218,6 +218,7 @@ std::vector<unsigned char> encodeSurface(cairo_surface_t* surface) {
   }
   png_set_write_fn(png, &out, appendPNGData, flushPNG);
   png_set_compression_level(png, 1);
+  png_set_compression_buffer_size(png, 1 << 18);
   png_set_filter(png, 0, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
