@@ -1,0 +1,48 @@
+#include "widgets/BigNutrientView.h"
+
+#include "widgets/AssetSymbols.h"
+#include "widgets/LocalizedText.h"
+#include "widgets/WidgetFonts.h"
+
+using namespace ui;
+
+namespace CentreLayout {
+
+View bigBlock(CGFloat w, CGFloat h, const std::string& title, std::vector<View> lines) {
+    return VStack(HorizontalAlignment::center, 3, {
+                      Text(title)
+                          .font(WidgetFonts::regular(h * 0.16))
+                          .foregroundColor(ColorResource::lightText().color()),
+                      VStack(HorizontalAlignment::center, 0, std::move(lines)),
+                  })
+        .frame(FlexFrame{.minWidth = 0, .maxWidth = w, .minHeight = 0, .maxHeight = h, .alignment = Alignment::top})
+        .padding(Edge::top, h * 0.2);
+}
+
+View valueLine(const std::string& value, const std::string& description, double fontSize) {
+    Text joined = Text(value).font(WidgetFonts::bold(fontSize)).foregroundColor(ColorResource::text().color()) +
+                  Text(localizedText(" %@", {description}))
+                      .font(WidgetFonts::regular(fontSize))
+                      .foregroundColor(ColorResource::lightText().color());
+    return joined.multilineTextAlignment(TextAlignment::center);
+}
+
+}  // namespace CentreLayout
+
+View BigNutrientView::body() const {
+    BigNutrientView v = *this;
+    return GeometryReader([v](const GeometryProxy& proxy) -> View {
+        CGFloat w = proxy.size.width, h = proxy.size.height;
+        double size = h * 0.1;
+        std::vector<View> lines = {
+            CentreLayout::valueLine(v.consumedValueText, v.eatenDescriptionText, size),
+            CentreLayout::valueLine(v.leftValueText, v.leftDescriptionText, size),
+        };
+        if (!v.percentDesciptionText.empty()) {
+            lines.push_back(Text(localizedText("%lld%@", {v.percents, v.percentDesciptionText}))
+                                .font(WidgetFonts::regular(size))
+                                .foregroundColor(ColorResource::lightText().color()));
+        }
+        return CentreLayout::bigBlock(w, h, v.title, std::move(lines));
+    });
+}
