@@ -16,7 +16,7 @@
 // with `error` set when it fails (the changes then stay pending). With the merge policy
 // NSErrorMergePolicy a record changed by another context since it was read fails the save; with
 // NSMergeByPropertyObjectTrumpMergePolicy the changed properties of this context win property by
-// property. After a save, contexts with automaticallyMergesChangesFromParent see the new values.
+// property (the other policies are accepted and save the same way). After a save, contexts with automaticallyMergesChangesFromParent see the new values.
 #pragma once
 
 #include "platform/coredata/DispatchQueue.h"

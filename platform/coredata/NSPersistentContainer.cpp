@@ -1,6 +1,7 @@
 #include "platform/coredata/NSPersistentContainer.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace coredata {
 
@@ -44,6 +45,12 @@ std::string NSPersistentContainer::defaultDirectoryURL() {
 
 void NSPersistentContainer::loadPersistentStoresWithCompletionHandler(LoadCompletion completion) {
     for (const NSPersistentStoreDescription& d : descriptions_) {
+        // The default location is the container's own: it is made when a store is put there.
+        const std::string defaultDirectory = defaultDirectoryURL();
+        if (d.type() == NSSQLiteStoreType && d.URL().rfind(defaultDirectory, 0) == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(d.URL()).parent_path(), ec);
+        }
         if (!d.shouldAddStoreAsynchronously()) {
             NSError error;
             auto store = coordinator_->addPersistentStoreWithDescription(d, &error);

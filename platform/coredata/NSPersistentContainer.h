@@ -3,7 +3,8 @@
 // stores whose descriptions may carry cloud container options (kept, not acted on here).
 //
 // A new container has one description: a SQLite store named after the container in
-// `defaultDirectoryURL()` (${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/Application Support/).
+// `defaultDirectoryURL()` (${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/Application Support/, made
+// when a store is loaded there; any other store's folder must exist).
 // `loadPersistentStoresWithCompletionHandler` adds every described store and calls the completion
 // once per description, with the description and an error when the store could not be added:
 //   - a description with shouldAddStoreAsynchronously: the call returns at once; the store is added

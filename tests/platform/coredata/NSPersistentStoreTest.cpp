@@ -207,12 +207,42 @@ TEST(StoreLoading, AsynchronousAddsCompleteOncePerDescriptionOnTheLoadingQueue) 
     EXPECT_EQ(threads[0], threads[1]);
 }
 
-TEST(StoreLoading, ANewContainerDescribesOneStoreNamedAfterIt) {
+TEST(StoreLoading, ANewContainerDescribesOneStoreNamedAfterItInTheDefaultFolder) {
     TempDir dir;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    std::string saved = previous ? previous : "";
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     auto container = NSPersistentContainer::persistentContainerWithName("Jusk", testmodel::loadModel(dir));
     ASSERT_EQ(container->persistentStoreDescriptions().size(), 1u);
     const auto& d = container->persistentStoreDescriptions()[0];
-    EXPECT_EQ(d.URL(), NSPersistentContainer::defaultDirectoryURL() + "Jusk.sqlite");
+    EXPECT_EQ(d.URL(), dir.file("data/quorvane/Application Support/Jusk.sqlite"));
     EXPECT_EQ(d.type(), NSSQLiteStoreType);
     EXPECT_FALSE(d.configuration().has_value());
+    std::vector<std::optional<NSError>> errors;
+    container->loadPersistentStoresWithCompletionHandler(
+        [&](const NSPersistentStoreDescription&, const std::optional<NSError>& e) { errors.push_back(e); });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].has_value());
+    EXPECT_TRUE(std::filesystem::exists(d.URL()));
+    if (previous) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StoreLoading, ReadingACompleteStoreWritesNothing) {
+    TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    std::string path = makeStore(dir, model, "Test.sqlite");
+    auto bytes = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string before = bytes(path), walBefore = bytes(path + "-wal");
+    EXPECT_TRUE(std::filesystem::exists(path + "-wal"));  // kept after the writer closed
+    {
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+        ASSERT_FALSE(o.errors.at(0).has_value());
+        EXPECT_EQ(o.context()->executeFetchRequest(NSFetchRequest("Meal")).size(), 400u);
+    }
+    EXPECT_TRUE(bytes(path) == before);
+    EXPECT_TRUE(bytes(path + "-wal") == walBefore);
 }
