@@ -211,11 +211,18 @@ AssetCatalog::AssetCatalog(const std::string& catalogPath) : path_(catalogPath) 
     if (!it->is_directory()) continue;
     const auto& p = it->path();
     const auto ext = p.extension().string();
+    // A damaged entry (wrong JSON types included) is left out, as if it were not there.
     if (ext == ".colorset") {
-      if (auto c = readColorSet(p)) colors_.emplace(p.stem().string(), *c);
+      try {
+        if (auto c = readColorSet(p)) colors_.emplace(p.stem().string(), *c);
+      } catch (const nlohmann::json::exception&) {
+      }
       it.disable_recursion_pending();
     } else if (ext == ".imageset") {
-      if (auto i = readImageSet(p)) images_.emplace(p.stem().string(), *i);
+      try {
+        if (auto i = readImageSet(p)) images_.emplace(p.stem().string(), *i);
+      } catch (const nlohmann::json::exception&) {
+      }
       it.disable_recursion_pending();
     }
   }

@@ -80,10 +80,11 @@ void Path::addLine(CGPoint to) {
 
 void Path::addArc(CGPoint center, CGFloat radius, Angle startAngle, Angle endAngle, bool clockwise) {
   double a0 = startAngle.radians, a1 = endAngle.radians;
+  if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(radius)) return;  // nothing to draw
   if (!clockwise) {
-    while (a1 < a0) a1 += kTwoPi;  // angles grow on screen
+    if (a1 < a0) a1 += std::ceil((a0 - a1) / kTwoPi) * kTwoPi;  // angles grow on screen
   } else {
-    while (a1 > a0) a1 -= kTwoPi;
+    if (a1 > a0) a1 -= std::ceil((a1 - a0) / kTwoPi) * kTwoPi;
   }
   CGPoint start = pointOnCircle(center, radius, a0);
   if (hasCurrentPoint()) {

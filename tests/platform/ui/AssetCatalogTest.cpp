@@ -49,6 +49,8 @@ TEST(AssetCatalog, ColourComponentsAndAppearances) {
 TEST(AssetCatalog, MissingOrDamagedEntriesAreNothingAndLoggedOnce) {
   foundation::LogCapture log;
   EXPECT_FALSE(Color("Broken", kBundle).resolve(ColorScheme::light));
+  EXPECT_FALSE(AssetCatalog::forBundle(kBundle).color("WrongTypes"));  // JSON of the wrong types
+  EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image("wrongtypes"));
   EXPECT_FALSE(Color("Nowhere", kBundle).resolve(ColorScheme::light));
   EXPECT_FALSE(Color("Nowhere", kBundle).resolve(ColorScheme::dark));
   EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image("nofile"));

@@ -33,6 +33,8 @@ TEST(Path, ArcDirectionsAndSweeps) {
       {0, -90, true, -90},
       {0, 90, true, -270},
       {45, 45, false, 0},
+      {720, 0, false, 0},     // whole turns away: the same point
+      {30, -700, false, 350},  // several turns short: -700 + 3 turns = 380
   };
   for (const auto& c : cases) {
     Path p;
@@ -46,6 +48,11 @@ TEST(Path, ArcDirectionsAndSweeps) {
     ASSERT_NE(m, nullptr);
     EXPECT_NEAR(m->to.x, 50 + 10 * std::cos(c.start * std::numbers::pi / 180), 1e-9);
   }
+  // Angles that are not numbers draw nothing (and do not hang).
+  Path broken;
+  broken.addArc({0, 0}, 5, Angle{std::numeric_limits<double>::infinity()}, Angle::degrees(10), false);
+  broken.addArc({0, 0}, 5, Angle::degrees(10), Angle{std::nan("")}, true);
+  EXPECT_TRUE(broken.isEmpty());
   // After a current point the arc is joined by a line.
   Path p;
   p.move({0, 0});
