@@ -167,8 +167,12 @@ namespace {
 // Draws into the calling thread's canvas surface, made again only when the size changes: a fresh
 // surface of a few megabytes costs more in first-touch page faults than the drawing itself.
 cairo_surface_t* drawRaster(const ui::DisplayList& list, double scale) {
-  const int w = std::max(1, static_cast<int>(std::ceil(list.size.width * scale)));
-  const int h = std::max(1, static_cast<int>(std::ceil(list.size.height * scale)));
+  // A canvas of at most 16384 pixels a side; sizes that are not numbers give the smallest one.
+  auto pixels = [](double points) {
+    return points > 1 ? static_cast<int>(std::ceil(std::min(points, 16384.0))) : 1;
+  };
+  const int w = pixels(list.size.width * scale);
+  const int h = pixels(list.size.height * scale);
   struct Canvas {
     cairo_surface_t* surface = nullptr;
     ~Canvas() {

@@ -32,6 +32,7 @@ PangoTextMeasurer::~PangoTextMeasurer() { g_object_unref(context_); }
 
 ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
                                          std::optional<int> maxLines) {
+  if (width && !(*width < kUnlimitedWidth)) width.reset();  // unbounded (or not a number): no wrapping
   std::string key;
   for (const auto& run : runs) {
     key += run.font.name + '\x1f' + std::to_string(run.font.size) + '\x1f' + run.text + '\x1e';

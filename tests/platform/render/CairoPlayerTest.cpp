@@ -74,6 +74,14 @@ TEST(CairoPlayer, WidgetPNGHasTheFamilySizeAndRoundedCorners) {
   expectPixel(png.pixel(png.width / 2, 0), {0, 0, 1, 1});    // the straight edge is not clipped
 }
 
+TEST(CairoPlayer, CanvasSizesThatAreNotNumbersGiveTheSmallestPicture) {
+  DisplayList list;
+  list.size = {std::nan(""), -5};
+  Png png(render::encodePNG(list, 3));
+  EXPECT_EQ(png.width, 1);
+  EXPECT_EQ(png.height, 1);
+}
+
 TEST(CairoPlayer, StrokesFillsAndTintedTemplateImages) {
   EnvironmentValues env;
   auto view = ZStack({

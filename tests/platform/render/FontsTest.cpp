@@ -2,7 +2,9 @@
 // configuration (never a fallback face), and pango measures with them.
 #include "platform/render/FontConfiguration.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,12 @@ TEST(Fonts, WrapsAndCutsLines) {
   const auto& last = cut.lines[0].pieces.back().text;
   EXPECT_EQ(last.substr(last.size() - 3), "…");
   EXPECT_LE(cut.size.width, 80.0 + 1e-6);
+
+  // A width that is unbounded or not a number does not wrap.
+  for (double w : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    auto free = m.layout({{text, f}}, w, std::nullopt);
+    EXPECT_EQ(free.lines.size(), 1u);
+  }
 
   // Runs keep their own fonts within a line.
   auto runs = m.layout({{"12 g", ui::Font::custom("SFProDisplay-Bold", 15)}, {" left", f}}, std::nullopt, std::nullopt);
