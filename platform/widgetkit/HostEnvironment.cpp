@@ -1,5 +1,6 @@
 #include "platform/widgetkit/HostEnvironment.h"
 
+#include "platform/cloudkit/CKContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
@@ -8,7 +9,6 @@
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/widgetkit/SystemVersion.h"
 
-#include <set>
 
 namespace widgetkit {
 
@@ -29,11 +29,13 @@ std::optional<std::string> applyDeviceOptions(const DeviceOptions& options) {
     }
     if (options.language && options.language->empty()) return "--lang: empty language code";
     if (options.container && options.container->empty()) return "--container: empty directory name";
-    static const std::set<std::string> kAccountStatuses = {"available", "no-account", "restricted",
-                                                           "temporarily-unavailable", "could-not-determine",
-                                                           "no-answer"};
-    if (options.iCloud && !kAccountStatuses.count(*options.iCloud)) {
-        return "--icloud: unknown account status \"" + *options.iCloud + "\"";
+    // The account answer is checked by setting it; it is the last setting, so a refused value
+    // leaves everything as it was.
+    auto previousAnswer = cloudkit::CKContainer::simulatedAnswer();
+    if (options.iCloud && !cloudkit::CKContainer::setSimulatedAnswerFromOption(*options.iCloud)) {
+        cloudkit::CKContainer::setSimulatedAnswer(previousAnswer);
+        return "--icloud: unknown account status \"" + *options.iCloud + "\" (available, no-account, restricted, "
+               "temporarily-unavailable, could-not-determine or no-answer)";
     }
 
     if (now) foundation::Clock::setNow(now);

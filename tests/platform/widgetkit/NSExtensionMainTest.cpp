@@ -1,5 +1,6 @@
 #include "platform/widgetkit/NSExtensionMain.h"
 
+#include "platform/cloudkit/CKContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/widgetkit/SystemVersion.h"
@@ -116,6 +117,7 @@ protected:
         foundation::Clock::setNow(std::nullopt);
         foundation::NSTimeZone::resetDefaultTimeZone();
         setOperatingSystemVersion({17, 0});
+        cloudkit::CKContainer::setSimulatedAnswer({});
     }
 
     Answer run(std::vector<std::string> arguments) {
@@ -209,6 +211,21 @@ TEST_F(NSExtensionMainTest, BadRequestsGiveOneLineAndStatusTwo) {
     EXPECT_NE(run({"timeline", "--kind", "Count Widget", "--now", "x"}).err.find("--now"), std::string::npos);
     // A rejected request leaves the clock alone.
     EXPECT_FALSE(foundation::Clock::overriddenNow().has_value());
+}
+
+TEST_F(NSExtensionMainTest, DeviceOptionsReachTheProcessSettings) {
+    auto a = run({"widgets", "--now", "2026-12-14T05:58:24+01:00", "--tz", "Europe/Berlin", "--icloud", "available",
+                  "--os", "16.4"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(foundation::NSDate::now().iso8601(), "2026-12-14T04:58:24Z");
+    EXPECT_EQ(foundation::NSTimeZone::defaultTimeZone().name(), "Europe/Berlin");
+    EXPECT_EQ(cloudkit::CKContainer::simulatedAnswer().status, cloudkit::CKAccountStatus::CKAccountStatusAvailable);
+    EXPECT_FALSE(isOperatingSystemAtLeast(17));
+    EXPECT_TRUE(isOperatingSystemAtLeast(16, 4));
+    // The default account answer is "no account", answered at once.
+    TearDown();
+    run({"widgets"});
+    EXPECT_EQ(cloudkit::CKContainer::simulatedAnswer().status, cloudkit::CKAccountStatus::CKAccountStatusNoAccount);
 }
 
 TEST_F(NSExtensionMainTest, AProviderThatNeverCompletesIsAnErrorNotACrash) {
