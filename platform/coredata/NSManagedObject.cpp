@@ -304,6 +304,7 @@ void NSManagedObject::setToOne(size_t index, NSManagedObject* target) {
 void NSManagedObject::setObject(std::string_view key, const NSManagedObjectPtr& value) {
     const NSRelationshipDescription* r = relationship(key, false);
     if (!r) return;
+    if (!context_) return;  // links exist only within a context
     if (value && (value->context_ != context_ || !r->destinationEntity->isKindOfEntity(value->entity_))) {
         coreDataLog("[CoreData] illegal object for relationship \"" + std::string(key) + "\" of " + entity_->name());
         return;
@@ -315,6 +316,7 @@ void NSManagedObject::setObject(std::string_view key, const NSManagedObjectPtr& 
 void NSManagedObject::addObject(std::string_view key, const NSManagedObjectPtr& value) {
     const NSRelationshipDescription* r = relationship(key, true);
     if (!r || !value) return;
+    if (!context_) return;  // links exist only within a context
     if (value->context_ != context_ || !r->destinationEntity->isKindOfEntity(value->entity_)) {
         coreDataLog("[CoreData] illegal object for relationship \"" + std::string(key) + "\" of " + entity_->name());
         return;
@@ -328,6 +330,7 @@ void NSManagedObject::addObject(std::string_view key, const NSManagedObjectPtr& 
 void NSManagedObject::removeObject(std::string_view key, const NSManagedObjectPtr& value) {
     const NSRelationshipDescription* r = relationship(key, true);
     if (!r || !value || value->context_ != context_) return;
+    if (!context_) return;  // links exist only within a context
     int i = value->entity_->relationshipIndex(r->inverseName);
     if (i < 0) return;
     value->fire();

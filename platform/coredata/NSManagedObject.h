@@ -17,7 +17,7 @@
 //
 // Objects are owned by their context (shared pointers: a context keeps every object it registered
 // until it is reset or destroyed; an object that outlives its context keeps its values but loses its
-// relationships). Access an object only on its context's thread or queue.
+// relationships, and setting a relationship on it does nothing). Access an object only on its context's thread or queue.
 //
 // Entity classes: register the class under the entity's representedClassName once, before a
 // context first fetches or inserts that entity (`NSManagedObject::registerClass<JuskMeal>("JuskMeal")`;

@@ -274,3 +274,20 @@ TEST_F(Diary, AnEntityWithoutAStoreCannotBeSaved) {
     EXPECT_EQ(error.code(), NSPersistentStoreSaveError);
     EXPECT_TRUE(ctx->executeFetchRequest(NSFetchRequest("Image")).empty());
 }
+
+TEST_F(Diary, ObjectsOutlivingTheirContextKeepTheirValuesButNoLinks) {
+    auto o = openStore();
+    auto ctx = o.context();
+    auto meal = ctx->insertNewObjectForEntityForName("Meal");
+    meal->setString("name", "kept");
+    meal->setObject("day", ctx->insertNewObjectForEntityForName("Day"));  // held by the context only
+    ctx->reset();  // the day goes away with the context's objects
+    EXPECT_EQ(meal->managedObjectContext(), nullptr);
+    EXPECT_EQ(meal->stringForKey("name"), "kept");
+    EXPECT_EQ(meal->objectForKey("day"), nullptr);
+    meal->setObject("day", nullptr);
+    auto food = testmodel::open(model, {testmodel::sqliteDescription(dir.file("Other.sqlite"))}).context()->insertNewObjectForEntityForName("Food");
+    food->addObject("meals", meal);
+    EXPECT_TRUE(food->setForKey("meals").empty());
+    EXPECT_FALSE(ctx->hasChanges());
+}
