@@ -32,12 +32,14 @@ PangoTextMeasurer::~PangoTextMeasurer() { g_object_unref(context_); }
 
 ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
                                          std::optional<int> maxLines) {
-  if (width && !(*width < kUnlimitedWidth)) width.reset();  // unbounded (or not a number): no wrapping
+  // A width that is unbounded (or not a number) does not wrap.
+  const bool wraps = width.has_value() && *width < kUnlimitedWidth;
+  const double wrapWidth = wraps ? std::max(0.0, *width) : kUnlimitedWidth;
   std::string key;
   for (const auto& run : runs) {
     key += run.font.name + '\x1f' + std::to_string(run.font.size) + '\x1f' + run.text + '\x1e';
   }
-  key += width ? std::to_string(*width) : "-";
+  key += wraps ? std::to_string(wrapWidth) : "-";
   key += '|' + (maxLines ? std::to_string(*maxLines) : "-");
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
@@ -65,9 +67,8 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
-  if (width || maxLines) {
-    double w = width ? std::max(0.0, *width) : kUnlimitedWidth;
-    pango_layout_set_width(layout, std::max(1, static_cast<int>(std::floor(w * PANGO_SCALE))));
+  if (wraps || maxLines) {
+    pango_layout_set_width(layout, std::max(1, static_cast<int>(std::floor(wrapWidth * PANGO_SCALE))));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   if (maxLines && *maxLines > 0) {
