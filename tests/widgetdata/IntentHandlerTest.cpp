@@ -1,0 +1,133 @@
+#include "widgetdata/IntentHandler.h"
+#include "widgetdata/WidgetIntents.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSLocale.h"
+#include "platform/foundation/StringsTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+using foundation::NSBundle;
+using foundation::NSLocale;
+using foundation::StringsTable;
+
+namespace {
+
+// The texts the bundle's tables hold for a language.
+StringsTable tableOf(const std::string& language) {
+    return StringsTable::fromStringsFile(NSBundle::mainBundle()->bundlePath() / (language + ".lproj") /
+                                         "Localizable.strings");
+}
+
+const std::vector<std::pair<std::string, std::string>> kRings = {
+    {"calories", "energy"}, {"carbs", "carbs"}, {"protein", "protein"},
+    {"fat", "fat"},         {"water", "water"}, {"fasting", "fasting.widget.title"},
+};
+const std::vector<std::pair<std::string, std::string>> kLists = {{"Recent", "recent"}, {"Favorites", "favorites"}};
+
+template <class T>
+void expectOptions(const std::vector<std::shared_ptr<T>>& options,
+                   const std::vector<std::pair<std::string, std::string>>& rows, const StringsTable& table) {
+    ASSERT_EQ(options.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(options[i]->identifier(), rows[i].first);
+        ASSERT_NE(table.textForKey(rows[i].second), nullptr) << rows[i].second;
+        EXPECT_EQ(options[i]->displayString(), *table.textForKey(rows[i].second)) << rows[i].second;
+    }
+}
+
+}  // namespace
+
+TEST(IntentHandler, OptionsInOrderWithTheirTextsAndDefaults) {
+    NSLocale::setPreferredLanguages(std::vector<std::string>{"de-CH"});
+    const StringsTable german = tableOf("de");
+    IntentHandler handler;
+    OneCircleWidgetIntent oneCircle;
+    FoodListTypeIntent foodList;
+    EXPECT_EQ(handler.handlerForIntent(oneCircle), &handler);
+
+    int calls = 0;
+    handler.provideTypeOptionsCollectionForOneCircleWidget(
+        oneCircle, [&](std::optional<intents::INObjectCollection<OneCircleWidgetType>> collection,
+                       std::optional<std::string> error) {
+            ++calls;
+            ASSERT_TRUE(collection);
+            EXPECT_FALSE(error);
+            expectOptions(collection->allItems(), kRings, german);
+        });
+    handler.provideTypeOptionsCollectionForFoodList(
+        foodList, [&](std::optional<intents::INObjectCollection<FoodListType>> collection,
+                      std::optional<std::string> error) {
+            ++calls;
+            ASSERT_TRUE(collection);
+            EXPECT_FALSE(error);
+            expectOptions(collection->allItems(), kLists, german);
+        });
+    EXPECT_EQ(calls, 2);  // each completion once, before the call returns
+
+    auto first = handler.defaultTypeForOneCircleWidget(oneCircle);
+    auto second = handler.defaultTypeForOneCircleWidget(oneCircle);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->identifier(), "carbs");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->identifier(), first->identifier());
+    auto favorites = handler.defaultTypeForFoodList(foodList);
+    ASSERT_TRUE(favorites);
+    EXPECT_EQ(favorites->identifier(), "Favorites");
+    EXPECT_EQ(favorites->displayString(), *german.textForKey("favorites"));
+}
+
+TEST(WidgetIntents, ResponsesAndCodes) {
+    EXPECT_EQ(OneCircleWidgetIntentResponse().code(), OneCircleWidgetIntentResponseCode::unspecified);
+    auto activity = std::make_shared<intents::NSUserActivity>(intents::NSUserActivity{"OneCircleWidgetIntent"});
+    OneCircleWidgetIntentResponse response(OneCircleWidgetIntentResponseCode::success, activity);
+    EXPECT_EQ(static_cast<long>(response.code()), 4);
+    EXPECT_EQ(response.userActivity(), activity);
+    FoodListTypeIntentResponse food(*FoodListTypeIntentResponseCodeFromRawValue(4), activity);
+    EXPECT_EQ(static_cast<long>(food.code()), 4);
+    EXPECT_EQ(FoodListTypeIntentResponse(foundation::PropertyList(foundation::PropertyList::Dictionary{})).code(),
+              FoodListTypeIntentResponseCode::unspecified);
+    for (long raw = 0; raw <= 6; ++raw) {
+        EXPECT_EQ(static_cast<long>(*OneCircleWidgetIntentResponseCodeFromRawValue(raw)), raw);
+        EXPECT_EQ(static_cast<long>(*FoodListTypeIntentResponseCodeFromRawValue(raw)), raw);
+    }
+    for (long raw : {-1L, 7L, 100L}) {
+        EXPECT_FALSE(OneCircleWidgetIntentResponseCodeFromRawValue(raw)) << raw;
+        EXPECT_FALSE(FoodListTypeIntentResponseCodeFromRawValue(raw)) << raw;
+    }
+}
+
+TEST(WidgetIntents, ChosenTypeSurvivesArchiving) {
+    EXPECT_TRUE(OneCircleWidgetType::supportsSecureCoding());
+    EXPECT_TRUE(FoodListType::supportsSecureCoding());
+    OneCircleWidgetIntent intent;
+    EXPECT_EQ(intent.type(), nullptr);
+    EXPECT_EQ(OneCircleWidgetIntent(intent.encode()).type(), nullptr);
+    intent.setType(std::make_shared<OneCircleWidgetType>(std::string("fasting"), "Fasten"));
+    const OneCircleWidgetIntent back(intent.encode());
+    ASSERT_TRUE(back.type());
+    EXPECT_EQ(back.type()->identifier(), "fasting");
+    EXPECT_EQ(back.type()->displayString(), "Fasten");
+
+    FoodListTypeIntent food;
+    food.setType(std::make_shared<FoodListType>(std::string("Recent"), "Recent"));
+    EXPECT_EQ(FoodListTypeIntent(food.encode()).type()->identifier(), "Recent");
+}
+
+TEST(WidgetIntents, TypedResolutionResults) {
+    auto fat = std::make_shared<OneCircleWidgetType>(std::string("fat"), "Fat");
+    auto water = std::make_shared<OneCircleWidgetType>(std::string("water"), "Water");
+    auto ok = OneCircleWidgetTypeResolutionResult::successWithResolvedOneCircleWidgetType(fat);
+    EXPECT_EQ(ok.kind(), intents::INObjectResolutionResult::Kind::success);
+    EXPECT_EQ(ok.resolvedObject(), fat);
+    auto choose = OneCircleWidgetTypeResolutionResult::disambiguationWithOneCircleWidgetTypesToDisambiguate({fat, water});
+    ASSERT_EQ(choose.objectsToDisambiguate().size(), 2u);
+    EXPECT_EQ(choose.objectsToDisambiguate()[1], water);
+    auto recent = std::make_shared<FoodListType>(std::string("Recent"), "Recent");
+    auto confirm = FoodListTypeResolutionResult::confirmationRequiredWithFoodListTypeToConfirm(recent);
+    EXPECT_EQ(confirm.kind(), intents::INObjectResolutionResult::Kind::confirmationRequired);
+    EXPECT_EQ(confirm.resolvedObject(), recent);
+}
