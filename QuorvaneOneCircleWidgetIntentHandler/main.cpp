@@ -13,6 +13,7 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/intents/INExtension.h"
 #include "widgetdata/IntentHandler.h"
+#include "widgetdata/LocalizationManager.h"
 #include "widgetdata/WidgetIntents.h"
 
 #include <nlohmann/json.hpp>
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         if (request.language->empty()) return usage("--lang: empty language code");
         foundation::NSLocale::setPreferredLanguages(std::vector<std::string>{*request.language});
     }
+    LocalizationManager::installAppLocalization();
 
     // What the bundle declares: the principal class and the intents it supports.
     const PropertyList* extension = NSBundle::mainBundle()->infoDictionary().objectForKey("NSExtension");

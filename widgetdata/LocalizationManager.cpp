@@ -1,7 +1,9 @@
 #include "widgetdata/LocalizationManager.h"
 
+#include "platform/foundation/AppLocalization.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSStringLocalized.h"
+#include "store/SharedPreference.h"
 #include "widgetdata/PluralCategory.h"
 
 #include <cmath>
@@ -35,10 +37,37 @@ LocalizationManager& LocalizationManager::shared() {
     return manager;
 }
 
+void LocalizationManager::installAppLocalization() {
+    foundation::AppLocalization::setStringLookup([](const std::string& key, const std::string& table) {
+        return ::localizedString(key, table.empty() ? std::nullopt : std::optional<std::string>(table));
+    });
+    foundation::AppLocalization::setLocaleLookup(
+        [] { return NSLocale::localeWithLocaleIdentifier(shared().currentLanguageCode()); });
+}
+
 LocalizationManager::LocalizationManager() : currentSystemLanguageCode_(deviceLanguageCode()) {}
 
 std::string LocalizationManager::effectiveLanguageCode() const {
+    SharedPreference* preferences = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        preferences = sharedPreferences_;
+    }
+    if (preferences != nullptr) {
+        std::optional<std::string> custom = preferences->customLanguageCode();
+        if (custom && !custom->empty()) return lowercased(*custom);
+    }
     return currentSystemLanguageCode_;
+}
+
+void LocalizationManager::assignSharedPreferences(SharedPreference& preferences) {
+    {
+        std::lock_guard lock(mutex_);
+        sharedPreferences_ = &preferences;
+    }
+    std::optional<std::string> recorded = preferences.systemLanguageCode();
+    if (recorded && *recorded == currentSystemLanguageCode_) return;
+    preferences.setSystemLanguageCode(currentSystemLanguageCode_);
 }
 
 std::string LocalizationManager::currentLanguageCode() const {

@@ -1,12 +1,15 @@
 // The app language and the texts shown in it. The language is the device's first preferred
 // language matched against the sixteen app languages; each language's string tables live in
 // its "<code>.lproj" folder of the main bundle, opened once and kept (a missing folder is served
-// by the main bundle itself). One shared manager per process; it reads the device language once,
-// when it is created. Any thread: the bundle cache has its own lock.
+// by the main bundle itself). Once the host app's shared preferences are handed over, a language
+// chosen there takes precedence. One shared manager per process; it reads the device language
+// once, when it is created. Any thread: the bundle cache has its own lock.
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
 #include "widgetdata/AppLanguage.h"
+
+class SharedPreference;
 
 #include <map>
 #include <memory>
@@ -18,14 +21,22 @@
 class LocalizationManager {
 public:
     static LocalizationManager& shared();
+    // Makes the app's text lookup and locale, which code below this layer uses, those of the
+    // shared manager. Called once at start-up by each extension.
+    static void installAppLocalization();
 
     // A manager with an empty bundle cache and the device language of this moment.
     LocalizationManager();
     LocalizationManager(const LocalizationManager&) = delete;
     LocalizationManager& operator=(const LocalizationManager&) = delete;
 
-    // The language code the user wants (not necessarily one of the app languages).
+    // The language code the user wants (not necessarily one of the app languages): the custom
+    // language of the shared preferences once they are assigned and when it is not empty (read
+    // afresh on every call), else the device language.
     std::string effectiveLanguageCode() const;
+    // From now on the custom language of `preferences` counts; records the device language in
+    // them when what they hold differs. The preferences must outlive the manager.
+    void assignSharedPreferences(SharedPreference& preferences);
     // The code of the current app language, derived afresh on every call.
     std::string currentLanguageCode() const;
     AppLanguage currentLanguage() const { return AppLanguage::language(effectiveLanguageCode()); }
@@ -44,6 +55,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<foundation::NSBundle>> cachedBundles_;
+    SharedPreference* sharedPreferences_ = nullptr;
     std::string currentSystemLanguageCode_;
 };
 
