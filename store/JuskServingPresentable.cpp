@@ -182,7 +182,7 @@ JuskServingPresentable::Ptr JuskServingPresentable::initWithName(const std::stri
     s->servingDescription_ = name;
     s->measurementDescription_ = name;
     s->metricServingAmount_ = metricServingAmount;
-    s->metricServingUnit_ = "g";
+    s->metricServingUnit_.emplace(1, 'g');
     return s;
 }
 

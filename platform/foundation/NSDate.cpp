@@ -74,7 +74,7 @@ std::string NSDate::iso8601() const {
         std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02uZ", static_cast<long long>(p.year),
                       p.month, p.day, p.hour, p.minute, p.second);
     } else {
-        char frac[8];
+        char frac[16];
         std::snprintf(frac, sizeof frac, "%03u", p.millis);
         std::string f(frac);
         while (!f.empty() && f.back() == '0') f.pop_back();

@@ -111,9 +111,13 @@ std::string stringWithFormat(std::string_view f, std::vector<FormatArg> args) {
         const FormatArg::Value& v = index < args.size() ? args[index].value() : kNone;
         const bool missing = index >= args.size();
 
-        std::string spec = "%" + flags;
+        std::string spec(1, '%');
+        spec += flags;
         if (width > 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        if (precision >= 0) {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
         switch (conv) {
         case '@':
         case 's':
