@@ -1,6 +1,8 @@
 #include "platform/widgetkit/NSExtensionMain.h"
 
+#include "platform/widgetkit/Gallery.h"
 #include "platform/widgetkit/SystemVersion.h"
+#include "platform/widgetkit/WidgetRenderer.h"
 
 #include <charconv>
 #include <cmath>
@@ -97,13 +99,15 @@ std::map<std::string, HostVerb>& hostVerbs() {
         {"placeholder", verbEntry},
         {"snapshot", verbEntry},
         {"timeline", verbTimeline},
+        {"render", verbRender},
+        {"gallery", verbGallery},
     };
     return verbs;
 }
 
 std::optional<HostRequest> parseHostRequest(const std::vector<std::string>& arguments, std::string& error) {
     if (arguments.empty()) {
-        error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline";
+        error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline, render, gallery";
         return std::nullopt;
     }
     HostRequest request;

@@ -1,0 +1,232 @@
+#include "platform/widgetkit/Gallery.h"
+
+#include "platform/widgetkit/WidgetRenderer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace widgetkit {
+
+namespace {
+
+IntentOptionsSource& intentOptionsSource() {
+    static IntentOptionsSource source;
+    return source;
+}
+
+std::string escapeHTML(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string number(double value) {
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+// One drawing of the gallery.
+struct Picture {
+    std::string appearance;
+    std::string fileName;  // relative to the gallery folder; empty when nothing was drawn
+    std::string problem;
+    nlohmann::ordered_json drawn;  // the entry with its file, widget URL and links
+};
+
+// One widget in one family and configuration, in both appearances.
+struct Row {
+    std::string kind;
+    std::string displayName;
+    WidgetFamily family;
+    std::optional<std::string> intent;
+    std::string configurationText;
+    std::vector<Picture> pictures;
+};
+
+std::string configurationText(const WidgetConfiguration& configuration, const std::optional<std::string>& intent,
+                              const std::vector<Picture>& pictures) {
+    if (configuration.type() != WidgetConfiguration::Type::intentConfiguration) return "static";
+    if (!intent) return "intent: unset";
+    for (const auto& p : pictures) {
+        const auto& c = p.drawn.is_object() && p.drawn.contains("configuration") ? p.drawn["configuration"]
+                                                                                  : nlohmann::ordered_json();
+        if (c.is_object() && c.contains("type") && c["type"].is_object() && c["type"].contains("displayString") &&
+            c["type"]["displayString"].is_string()) {
+            return "intent: " + *intent + " (" + c["type"]["displayString"].get<std::string>() + ")";
+        }
+    }
+    return "intent: " + *intent;
+}
+
+std::string linksHTML(const nlohmann::ordered_json& drawn) {
+    std::string html;
+    if (drawn.contains("widgetURL") && drawn["widgetURL"].is_string()) {
+        html += "<div class=\"url\">widget URL: " + escapeHTML(drawn["widgetURL"].get<std::string>()) + "</div>";
+    } else {
+        html += "<div class=\"url\">widget URL: none</div>";
+    }
+    if (drawn.contains("links") && !drawn["links"].empty()) {
+        html += "<ul>";
+        for (const auto& l : drawn["links"]) {
+            const auto& r = l["rect"];
+            html += "<li>" + escapeHTML(l["url"].get<std::string>()) + " at (" + number(r[0].get<double>()) + ", " +
+                    number(r[1].get<double>()) + ") " + number(r[2].get<double>()) + " &times; " +
+                    number(r[3].get<double>()) + "</li>";
+        }
+        html += "</ul>";
+    }
+    return html;
+}
+
+std::string indexHTML(const std::vector<Row>& rows) {
+    std::string html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Widget gallery</title>\n"
+        "<style>body{font-family:sans-serif;background:#8e8e93;margin:24px}"
+        "section{background:#f2f2f7;border-radius:12px;padding:12px 16px;margin-bottom:16px}"
+        "h2{font-size:16px;margin:0 0 8px}.pictures{display:flex;gap:24px;flex-wrap:wrap}"
+        "figure{margin:0}figcaption{font-size:12px;color:#333;max-width:380px}"
+        "figcaption ul{margin:4px 0;padding-left:16px}.dark{background:#1c1c1e;color:#eee}"
+        ".dark figcaption{color:#ddd}.problem{color:#b00}</style></head><body>\n"
+        "<h1>Widget gallery</h1>\n";
+    for (const auto& row : rows) {
+        const auto size = displaySize(row.family);
+        html += "<section>\n<h2>" + escapeHTML(row.kind) + " &middot; " + shortName(row.family) + " &middot; " +
+                escapeHTML(row.configurationText) + "</h2>\n";
+        if (!row.displayName.empty()) html += "<div>" + escapeHTML(row.displayName) + "</div>\n";
+        html += "<div class=\"pictures\">\n";
+        for (const auto& p : row.pictures) {
+            html += "<figure>";
+            if (!p.fileName.empty()) {
+                html += "<img src=\"" + escapeHTML(p.fileName) + "\" width=\"" + number(size.width) + "\" height=\"" +
+                        number(size.height) + "\" alt=\"" + escapeHTML(row.kind + ", " + shortName(row.family) + ", " +
+                                                                         row.configurationText + ", " + p.appearance) +
+                        "\">";
+            }
+            html += "<figcaption><b>" + p.appearance + "</b>";
+            if (!p.problem.empty()) {
+                html += " <span class=\"problem\">" + escapeHTML(p.problem) + "</span>";
+            } else {
+                html += linksHTML(p.drawn);
+            }
+            html += "</figcaption></figure>\n";
+        }
+        html += "</div>\n</section>\n";
+    }
+    html += "</body></html>\n";
+    return html;
+}
+
+}  // namespace
+
+void setIntentOptionsSource(IntentOptionsSource source) { intentOptionsSource() = std::move(source); }
+
+int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
+    if (!request.out) {
+        err << "gallery: --out is required\n";
+        return 2;
+    }
+    RenderOptions options = renderOptions(request);
+    options.format = "png";
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (!std::filesystem::is_directory(options.outDir, ec)) {
+        err << "--out: not a directory: " << options.outDir << "\n";
+        return 2;
+    }
+
+    std::vector<Row> rows;
+    auto listed = nlohmann::ordered_json::array();
+    for (const auto& configuration : bundle.body()) {
+        if (configuration.type() == WidgetConfiguration::Type::empty) continue;
+        std::vector<std::optional<std::string>> intents = {std::nullopt};
+        if (configuration.type() == WidgetConfiguration::Type::intentConfiguration && intentOptionsSource()) {
+            auto offered = intentOptionsSource()(configuration.kind());
+            if (!offered.empty()) intents.assign(offered.begin(), offered.end());
+        }
+        for (auto family : configuration.families()) {
+            for (const auto& intent : intents) {
+                Row row{configuration.kind(), configuration.displayName(), family, intent, {}, {}};
+                TimelineProviderContext context;
+                context.family = family;
+                context.isPreview = true;
+                context.displaySize = displaySize(family);
+                std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
+                if (intent) stem += "-" + fileNamePart(*intent);
+                for (bool dark : {false, true}) {
+                    Picture picture;
+                    picture.appearance = dark ? "dark" : "light";
+                    options.dark = dark;
+                    auto entry = configuration.snapshot(intent, context);
+                    std::string error;
+                    std::optional<nlohmann::ordered_json> drawn;
+                    if (!entry) {
+                        error = "the widget's provider gave no snapshot";
+                    } else {
+                        drawn = renderEntry(configuration, family, *entry, options, stem + "-" + picture.appearance,
+                                            error);
+                    }
+                    if (drawn) {
+                        picture.drawn = std::move(*drawn);
+                        picture.fileName = std::filesystem::path(picture.drawn["file"].get<std::string>())
+                                               .filename()
+                                               .string();
+                    } else {
+                        picture.problem = error;
+                    }
+                    row.pictures.push_back(std::move(picture));
+                }
+                row.configurationText = configurationText(configuration, intent, row.pictures);
+                for (const auto& p : row.pictures) {
+                    nlohmann::ordered_json j;
+                    j["kind"] = row.kind;
+                    j["family"] = shortName(family);
+                    j["intent"] = intent ? nlohmann::ordered_json(*intent) : nlohmann::ordered_json(nullptr);
+                    j["appearance"] = p.appearance;
+                    if (p.problem.empty()) {
+                        j["file"] = p.drawn["file"];
+                        j["widgetURL"] = p.drawn["widgetURL"];
+                        j["links"] = p.drawn["links"];
+                    } else {
+                        j["problem"] = p.problem;
+                    }
+                    listed.push_back(std::move(j));
+                }
+                if (!row.pictures.front().problem.empty() && row.pictures.front().problem.rfind("--out", 0) == 0) {
+                    err << "gallery: " << row.pictures.front().problem << "\n";
+                    return 1;
+                }
+                if (row.pictures.front().problem.empty() || row.pictures.back().problem.empty()) {
+                    recordInstalled(row.kind, family, intent);
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+
+    const std::string index = (std::filesystem::path(options.outDir) / "index.html").string();
+    {
+        std::ofstream html(index, std::ios::binary | std::ios::trunc);
+        html << indexHTML(rows);
+        if (!html) {
+            err << "--out: cannot write " << index << "\n";
+            return 1;
+        }
+    }
+    nlohmann::ordered_json answer;
+    answer["index"] = index;
+    answer["pictures"] = std::move(listed);
+    out << answer.dump(2) << "\n";
+    return 0;
+}
+
+}  // namespace widgetkit

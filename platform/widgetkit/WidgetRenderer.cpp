@@ -1,0 +1,180 @@
+#include "platform/widgetkit/WidgetRenderer.h"
+
+#include "platform/render/CairoPlayer.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/View.h"
+#include "platform/widgetkit/WidgetCenter.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace widgetkit {
+
+namespace {
+
+ui::WidgetFamily uiFamily(WidgetFamily family) {
+    switch (family) {
+    case WidgetFamily::systemSmall: return ui::WidgetFamily::systemSmall;
+    case WidgetFamily::systemMedium: return ui::WidgetFamily::systemMedium;
+    case WidgetFamily::systemLarge: return ui::WidgetFamily::systemLarge;
+    }
+    return ui::WidgetFamily::systemSmall;
+}
+
+// The content's answer as a view: content closures return a view or one of its kinds.
+std::optional<ui::View> asView(const std::any& content) {
+    if (const auto* v = std::any_cast<ui::View>(&content)) return *v;
+    if (const auto* t = std::any_cast<ui::Text>(&content)) return ui::View(*t);
+    if (const auto* i = std::any_cast<ui::Image>(&content)) return ui::View(*i);
+    return std::nullopt;
+}
+
+nlohmann::ordered_json linksJSON(const ui::DisplayList& list) {
+    auto links = nlohmann::ordered_json::array();
+    for (const auto& link : list.links) {
+        nlohmann::ordered_json l;
+        l["rect"] = {link.rect.origin.x, link.rect.origin.y, link.rect.size.width, link.rect.size.height};
+        l["url"] = link.url;
+        links.push_back(std::move(l));
+    }
+    return links;
+}
+
+}  // namespace
+
+RenderOptions renderOptions(const HostRequest& request) {
+    RenderOptions options;
+    if (request.format) options.format = *request.format;
+    if (request.scale) options.scale = *request.scale;
+    options.dark = request.appearance && *request.appearance == "dark";
+    if (request.out) options.outDir = *request.out;
+    return options;
+}
+
+std::optional<ui::DisplayList> drawEntry(const WidgetConfiguration& configuration, WidgetFamily family,
+                                         const HostEntry& entry, bool dark, std::string& error) {
+    if (!configuration.hasContent()) {
+        error = "widget \"" + configuration.kind() + "\" declares no view";
+        return std::nullopt;
+    }
+    auto view = asView(configuration.content(entry.entry));
+    if (!view) {
+        error = "widget \"" + configuration.kind() + "\" gave something that is not a view";
+        return std::nullopt;
+    }
+    ui::EnvironmentValues environment;
+    environment.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
+    environment.date = entry.date;
+    return render::layoutWidget(*view, uiFamily(family), environment);
+}
+
+std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& configuration, WidgetFamily family,
+                                                  const HostEntry& entry, const RenderOptions& options,
+                                                  const std::string& fileStem, std::string& error) {
+    auto list = drawEntry(configuration, family, entry, options.dark, error);
+    if (!list) return std::nullopt;
+    const std::string extension = options.format == "tree" ? "txt" : options.format;
+    const std::string file = (std::filesystem::path(options.outDir) / (fileStem + "." + extension)).string();
+    bool written = false;
+    if (options.format == "png") {
+        written = render::writePNG(*list, options.scale, file);
+    } else if (options.format == "svg") {
+        written = render::writeSVG(*list, file);
+    } else {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << list->dump();
+        written = static_cast<bool>(out);
+    }
+    if (!written) {
+        error = "--out: cannot write " + file;
+        return std::nullopt;
+    }
+    nlohmann::ordered_json j = entry.json.is_object() ? entry.json : nlohmann::ordered_json::object();
+    j["file"] = file;
+    j["widgetURL"] = list->widgetURL ? nlohmann::ordered_json(*list->widgetURL) : nlohmann::ordered_json(nullptr);
+    j["links"] = linksJSON(*list);
+    return j;
+}
+
+std::string fileNamePart(const std::string& text) {
+    std::string part;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) && c < 0x80) {
+            part += static_cast<char>(std::tolower(c));
+        } else if (!part.empty() && part.back() != '-') {
+            part += '-';
+        }
+    }
+    while (!part.empty() && part.back() == '-') part.pop_back();
+    return part.empty() ? "widget" : part;
+}
+
+void recordInstalled(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent) {
+    WidgetCenter::shared().addConfiguration(WidgetInfo{kind, family, intent});
+}
+
+int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto widget = resolveWidget(request, bundle, error);
+    if (!widget) {
+        err << error << "\n";
+        return 2;
+    }
+    const RenderOptions options = renderOptions(request);
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (!std::filesystem::is_directory(options.outDir, ec)) {
+        err << "--out: not a directory: " << options.outDir << "\n";
+        return 2;
+    }
+
+    TimelineProviderContext context;
+    context.family = widget->family;
+    context.displaySize = displaySize(widget->family);
+    const std::string what = request.request.value_or("timeline");
+    std::vector<HostEntry> entries;
+    std::optional<HostTimeline> timeline;
+    if (what == "timeline") {
+        timeline = widget->configuration.timeline(request.intent, context);
+        if (timeline) entries = timeline->entries;
+    } else {
+        auto entry = what == "placeholder" ? widget->configuration.placeholder(context)
+                                           : widget->configuration.snapshot(request.intent, context);
+        if (entry) entries.push_back(std::move(*entry));
+    }
+    if (what == "timeline" ? !timeline : entries.empty()) {
+        err << "render: the widget's provider gave no " << what << "\n";
+        return 1;
+    }
+
+    std::string stem = fileNamePart(widget->configuration.kind()) + "-" + shortName(widget->family);
+    if (request.intent) stem += "-" + fileNamePart(*request.intent);
+    stem += options.dark ? "-dark" : "-light";
+
+    auto drawn = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string fileStem = what == "timeline" ? stem + "-" + std::to_string(i) : stem + "-" + what;
+        auto j = renderEntry(widget->configuration, widget->family, entries[i], options, fileStem, error);
+        if (!j) {
+            err << "render: " << error << "\n";
+            return 1;
+        }
+        drawn.push_back(std::move(*j));
+    }
+    recordInstalled(widget->configuration.kind(), widget->family, request.intent);
+
+    nlohmann::ordered_json answer;
+    answer["kind"] = widget->configuration.kind();
+    answer["family"] = shortName(widget->family);
+    if (what == "timeline") {
+        answer["entries"] = std::move(drawn);
+        answer["policy"] = timeline->policy.json();
+    } else {
+        answer["entry"] = std::move(drawn[0]);
+    }
+    out << answer.dump(2) << "\n";
+    return 0;
+}
+
+}  // namespace widgetkit

@@ -1,0 +1,308 @@
+#include "platform/widgetkit/Gallery.h"
+#include "platform/widgetkit/NSExtensionMain.h"
+#include "platform/widgetkit/WidgetCenter.h"
+#include "platform/widgetkit/WidgetRenderer.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/View.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using foundation::NSDate;
+using namespace widgetkit;
+
+const char* const kStart = "2026-12-14T05:58:24Z";
+
+// A tile: a 40-point link square at (10, 10), a live timer counting up from the timeline's start,
+// a widget URL and a container background that differs by appearance.
+struct TileEntry {
+    NSDate date;
+    NSDate started;
+    std::optional<std::string> choice;
+};
+
+nlohmann::ordered_json toJSON(const TileEntry& e) {
+    nlohmann::ordered_json j;
+    j["date"] = e.date.iso8601();
+    if (e.choice) {
+        j["configuration"]["type"] = {{"identifier", *e.choice}, {"displayString", "Choice " + *e.choice}};
+    }
+    return j;
+}
+
+ui::View tileView(const TileEntry& e) {
+    using namespace ui;
+    auto label = e.choice ? Text(*e.choice) : Text(e.started, Text::DateStyle::timer);
+    return VStack(HorizontalAlignment::leading, 4,
+                  {Link("test://widget/square", View(Color::red).frame(40, 40)), label})
+        .padding(10)
+        .frame(FlexFrame{.maxWidth = 1e9, .maxHeight = 1e9, .alignment = Alignment::topLeading})
+        .widgetURL("test://widget/tile")
+        .containerBackground(View(Color(RGBA{1, 1, 1, 1}, RGBA{0, 0, 0, 1})));
+}
+
+struct TileProvider {
+    using Entry = TileEntry;
+    Entry placeholder(const TimelineProviderContext&) const { return {NSDate::now(), NSDate::now(), std::nullopt}; }
+    void getSnapshot(const TimelineProviderContext&, const std::function<void(Entry)>& completion) const {
+        completion({NSDate::now(), NSDate::now(), std::nullopt});
+    }
+    void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<Entry>)>& completion) const {
+        Timeline<Entry> t;
+        for (int i = 0; i < 3; ++i) t.entries.push_back({NSDate::now().dateByAddingTimeInterval(60.0 * i), NSDate::now(), {}});
+        t.policy = TimelineReloadPolicy::never();
+        completion(t);
+    }
+};
+
+struct PickIntent {
+    std::optional<std::string> type;
+};
+
+struct PickProvider {
+    using Entry = TileEntry;
+    using Intent = PickIntent;
+    Entry placeholder(const TimelineProviderContext&) const { return {NSDate::now(), NSDate::now(), std::nullopt}; }
+    void getSnapshot(std::shared_ptr<Intent> intent, const TimelineProviderContext&,
+                     const std::function<void(Entry)>& completion) const {
+        completion({NSDate::now(), NSDate::now(), intent->type});
+    }
+    void getTimeline(std::shared_ptr<Intent> intent, const TimelineProviderContext&,
+                     const std::function<void(Timeline<Entry>)>& completion) const {
+        completion({{{NSDate::now(), NSDate::now(), intent->type}}, TimelineReloadPolicy::never()});
+    }
+};
+
+struct TileWidget {
+    std::string kind = "Tile Widget";
+    WidgetConfiguration body() const {
+        return StaticConfiguration(kind, TileProvider{}, tileView)
+            .configurationDisplayName("Tile")
+            .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium});
+    }
+};
+
+struct PickWidget {
+    std::string kind = "Pick";
+    WidgetConfiguration body() const {
+        IntentType<PickIntent> intent{[](const std::optional<std::string>& id) {
+            return std::make_shared<PickIntent>(PickIntent{id});
+        }};
+        return IntentConfiguration(kind, intent, PickProvider{}, tileView)
+            .supportedFamilies({WidgetFamily::systemLarge});
+    }
+};
+
+// Declares no view yet.
+struct BlankWidget {
+    std::string kind = "Blank";
+    WidgetConfiguration body() const {
+        return StaticConfiguration(kind, TileProvider{}, nullptr).supportedFamilies({WidgetFamily::systemSmall});
+    }
+};
+
+struct RenderBundle : WidgetBundle {
+    std::vector<WidgetConfiguration> body() const override {
+        return WidgetBundleBuilder(TileWidget{}, PickWidget{}, BlankWidget{});
+    }
+};
+
+struct Answer {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    return {be32(16), be32(20)};
+}
+
+class WidgetRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { WidgetCenter::shared().setStateFilePath((dir / "state.json").string()); }
+    void TearDown() override {
+        WidgetCenter::shared().setStateFilePath(std::nullopt);
+        setIntentOptionsSource(nullptr);
+        foundation::Clock::setNow(std::nullopt);
+    }
+
+    Answer run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--now", kStart});
+        std::ostringstream out, err;
+        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<RenderBundle>(); return 0; }, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    std::vector<WidgetInfo> installed() {
+        std::vector<WidgetInfo> widgets;
+        WidgetCenter::shared().getCurrentConfigurations([&](WidgetConfigurationsResult r) { widgets = r.configurations; });
+        return widgets;
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(WidgetRendererTest, TimelineEntriesAreDrawnWithTheirFilesLinksAndWidgetURL) {
+    const auto out = (dir / "png").string();
+    auto a = run({"render", "--kind", "Tile Widget", "--family", "medium", "--scale", "2", "--out", out});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["kind"], "Tile Widget");
+    EXPECT_EQ(j["family"], "medium");
+    EXPECT_EQ(j["policy"], nlohmann::json::parse(R"({"type":"never"})"));
+    ASSERT_EQ(j["entries"].size(), 3u);
+    std::set<std::string> files;
+    for (const auto& e : j["entries"]) {
+        const std::string file = e["file"];
+        files.insert(file);
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(out));
+        // The medium canvas at 2 pixels a point.
+        EXPECT_EQ(pngSize(readFile(file)), std::make_pair(728, 340)) << file;
+        EXPECT_EQ(e["widgetURL"], "test://widget/tile");
+        EXPECT_EQ(e["links"], nlohmann::json::parse(R"([{"rect":[10,10,40,40],"url":"test://widget/square"}])"));
+    }
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(j["entries"][1]["date"], "2026-12-14T05:59:24Z");
+    // What was drawn counts as installed, once.
+    run({"render", "--kind", "Tile Widget", "--family", "medium", "--out", out});
+    EXPECT_EQ(installed(), (std::vector<WidgetInfo>{{"Tile Widget", WidgetFamily::systemMedium, std::nullopt}}));
+}
+
+TEST_F(WidgetRendererTest, TimersReadAtEachEntrysDateAndTheAppearanceColoursTheCanvas) {
+    const auto out = (dir / "tree").string();
+    auto a = run({"render", "--kind", "Tile Widget", "--format", "tree", "--out", out});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    ASSERT_EQ(j["entries"].size(), 3u);
+    const char* timers[] = {"\"0:00\"", "\"1:00\"", "\"2:00\""};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string dump = readFile(j["entries"][i]["file"].get<std::string>());
+        EXPECT_NE(dump.find(timers[i]), std::string::npos) << dump;
+        EXPECT_NE(dump.find("fill rgba(1.000,1.000,1.000,1.000)"), std::string::npos) << dump;
+    }
+    a = run({"render", "--kind", "Tile Widget", "--format", "tree", "--appearance", "dark", "--request", "snapshot",
+             "--out", out});
+    ASSERT_EQ(a.status, 0) << a.err;
+    j = nlohmann::json::parse(a.out);
+    const std::string file = j["entry"]["file"];
+    EXPECT_NE(file.find("dark"), std::string::npos);
+    EXPECT_NE(file.find("snapshot"), std::string::npos);
+    const std::string dump = readFile(file);
+    EXPECT_NE(dump.find("fill rgba(0.000,0.000,0.000,1.000)"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("fill rgba(1.000,1.000,1.000,1.000)"), std::string::npos) << dump;
+}
+
+TEST_F(WidgetRendererTest, PlaceholderSvgAndIntentChoiceGoToTheirOwnFiles) {
+    const auto out = (dir / "svg").string();
+    auto a = run({"render", "--kind", "Pick", "--intent", "b", "--format", "svg", "--request", "placeholder", "--out", out});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    const std::string file = j["entry"]["file"];
+    EXPECT_NE(file.find("pick-large-b-light-placeholder.svg"), std::string::npos) << file;
+    EXPECT_NE(readFile(file).find("<svg"), std::string::npos);
+    EXPECT_EQ(j["entry"]["links"][0]["url"], "test://widget/square");
+    EXPECT_EQ(installed(), (std::vector<WidgetInfo>{{"Pick", WidgetFamily::systemLarge, "b"}}));
+}
+
+TEST_F(WidgetRendererTest, BadRequestsNameTheOption) {
+    const auto out = (dir / "bad").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"render", "--kind", "Tile Widget", "--request", "later", "--out", out}, 2, "--request"},
+        {{"render", "--kind", "Tile Widget", "--format", "jpeg", "--out", out}, 2, "--format"},
+        {{"render", "--kind", "Tile Widget", "--scale", "0", "--out", out}, 2, "--scale"},
+        {{"render", "--kind", "Tile Widget", "--appearance", "sepia", "--out", out}, 2, "--appearance"},
+        {{"render", "--kind", "Tile Widget", "--family", "large", "--out", out}, 2, "--family"},
+        {{"render", "--out", out}, 2, "--kind"},
+        {{"render", "--kind", "Tile Widget", "--out", (dir / "state.json").string()}, 2, "--out"},
+        {{"gallery"}, 2, "--out"},
+        {{"render", "--kind", "Blank", "--out", out}, 1, "Blank"},
+    };
+    std::ofstream(dir / "state.json") << "{}";
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& s : c.args) shown += s + " ";
+        auto a = run(c.args);
+        EXPECT_EQ(a.status, c.status) << shown;
+        EXPECT_TRUE(a.out.empty()) << shown;
+        ASSERT_FALSE(a.err.empty()) << shown;
+        EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << shown << a.err;
+        EXPECT_NE(a.err.find(c.named), std::string::npos) << shown << a.err;
+    }
+    EXPECT_TRUE(installed().empty());
+}
+
+TEST_F(WidgetRendererTest, GalleryDrawsEveryFamilyOptionAndAppearanceIntoOneIndex) {
+    setIntentOptionsSource([](const std::string& kind) {
+        return kind == "Pick" ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{};
+    });
+    const auto out = dir / "gallery";
+    auto a = run({"gallery", "--out", out.string(), "--scale", "1"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["index"], (out / "index.html").string());
+    const std::string html = readFile(out / "index.html");
+
+    // Tile: small and medium; Pick: options a and b; each light and dark. Blank has no view.
+    std::set<std::string> drawn;
+    int problems = 0;
+    for (const auto& p : j["pictures"]) {
+        if (p.contains("problem")) {
+            EXPECT_EQ(p["kind"], "Blank");
+            ++problems;
+            continue;
+        }
+        const std::string file = p["file"];
+        drawn.insert(std::filesystem::path(file).filename().string());
+        EXPECT_GT(pngSize(readFile(file)).first, 0) << file;
+        EXPECT_NE(html.find("src=\"" + std::filesystem::path(file).filename().string() + "\""), std::string::npos);
+        EXPECT_EQ(p["links"][0]["url"], "test://widget/square");
+    }
+    EXPECT_EQ(problems, 2);
+    EXPECT_EQ(drawn, (std::set<std::string>{"tile-widget-small-light.png", "tile-widget-small-dark.png",
+                                            "tile-widget-medium-light.png", "tile-widget-medium-dark.png",
+                                            "pick-large-a-light.png", "pick-large-a-dark.png",
+                                            "pick-large-b-light.png", "pick-large-b-dark.png"}));
+    // The small canvas at 1 pixel a point.
+    EXPECT_EQ(pngSize(readFile(out / "tile-widget-small-dark.png")), std::make_pair(170, 170));
+    // The page names kind, family, configuration and links.
+    for (const char* text : {"Tile Widget &middot; medium &middot; static", "Pick &middot; large &middot; intent: a (Choice a)",
+                             "test://widget/square at (10, 10) 40 &times; 40", "widget URL: test://widget/tile",
+                             "Blank"}) {
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(installed(), (std::vector<WidgetInfo>{{"Tile Widget", WidgetFamily::systemSmall, std::nullopt},
+                                                   {"Tile Widget", WidgetFamily::systemMedium, std::nullopt},
+                                                   {"Pick", WidgetFamily::systemLarge, "a"},
+                                                   {"Pick", WidgetFamily::systemLarge, "b"}}));
+
+    // Without an options source the intent widget is drawn unconfigured.
+    setIntentOptionsSource(nullptr);
+    j = nlohmann::json::parse(run({"gallery", "--out", (dir / "plain").string(), "--scale", "1"}).out);
+    EXPECT_TRUE(std::filesystem::exists(dir / "plain" / "pick-large-light.png"));
+}
+
+}  // namespace
