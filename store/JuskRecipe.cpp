@@ -1,0 +1,24 @@
+#include "store/JuskRecipe.h"
+
+#include "store/JuskMeal.h"
+
+using foundation::NSNumber;
+
+std::vector<std::shared_ptr<JuskMeal>> JuskRecipe::eatenMeals() const { return setForKey<JuskMeal>("eatenMeals"); }
+std::vector<std::shared_ptr<JuskMeal>> JuskRecipe::ingredients() const { return setForKey<JuskMeal>("ingredients"); }
+
+NSNumber JuskRecipe::sum(NSNumber (JuskMeal::*nutrient)() const) const {
+    auto meals = eatenMeals();
+    if (meals.empty()) meals = ingredients();
+    double total = 0.0;
+    for (const auto& meal : meals) total += ((*meal).*nutrient)().doubleValue();
+    return NSNumber::withDouble(total);
+}
+
+NSNumber JuskRecipe::netCarbs() const { return sum(&JuskMeal::netCarbs); }
+NSNumber JuskRecipe::carbs() const { return sum(&JuskMeal::carbs); }
+NSNumber JuskRecipe::fat() const { return sum(&JuskMeal::fat); }
+NSNumber JuskRecipe::calories() const { return sum(&JuskMeal::calories); }
+NSNumber JuskRecipe::protein() const { return sum(&JuskMeal::protein); }
+NSNumber JuskRecipe::fiber() const { return sum(&JuskMeal::fiber); }
+NSNumber JuskRecipe::sugarAlcohols() const { return sum(&JuskMeal::sugarAlcohols); }

@@ -1,0 +1,45 @@
+// A recipe of the catalogue or of the user (entity "JuskRecipe"). Its nutrients are those of what was
+// eaten of it (`eatenMeals`) once anything was, else the total of its ingredients; the sums are in
+// double precision over the meals' single-precision values. Read-only here; belongs to the context
+// that fetched it and is read on its thread.
+#pragma once
+
+#include "platform/coredata/NSManagedObject.h"
+#include "platform/foundation/NSNumber.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class JuskMeal;
+
+class JuskRecipe : public coredata::NSManagedObject {
+public:
+    std::optional<std::string> name() const { return stringForKey("name"); }
+    foundation::NSNumber favorite() const { return numberForKey("favorite"); }
+    foundation::NSNumber addedToDay() const { return numberForKey("addedToDay"); }
+    foundation::NSNumber fatsecretID() const { return numberForKey("fatsecretID"); }
+    std::optional<std::string> userRecipeUUID() const { return stringForKey("userRecipeUUID"); }
+    foundation::NSNumber isUserRecipe() const { return numberForKey("isUserRecipe"); }
+    foundation::NSNumber portionCount() const { return numberForKey("portionCount"); }
+    foundation::NSNumber eatenServingQuantity() const { return numberForKey("eatenServingQuantity"); }
+    std::optional<std::string> servingName() const { return stringForKey("servingName"); }
+    std::optional<std::string> region() const { return stringForKey("region"); }
+    std::optional<std::string> uuid() const { return stringForKey("uuid"); }
+
+    // Meals that record eating this recipe, and the recipe's ingredient lines.
+    std::vector<std::shared_ptr<JuskMeal>> eatenMeals() const;
+    std::vector<std::shared_ptr<JuskMeal>> ingredients() const;
+
+    foundation::NSNumber netCarbs() const;
+    foundation::NSNumber carbs() const;
+    foundation::NSNumber fat() const;
+    foundation::NSNumber calories() const;
+    foundation::NSNumber protein() const;
+    foundation::NSNumber fiber() const;
+    foundation::NSNumber sugarAlcohols() const;
+
+private:
+    foundation::NSNumber sum(foundation::NSNumber (JuskMeal::*nutrient)() const) const;
+};

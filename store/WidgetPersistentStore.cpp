@@ -1,0 +1,100 @@
+#include "store/WidgetPersistentStore.h"
+
+#include "store/FavoriteFood.h"
+#include "store/JuskDay.h"
+#include "store/JuskFasting.h"
+#include "store/JuskMeal.h"
+#include "store/JuskRecipe.h"
+#include "store/NSDate+Utilities.h"
+
+using coredata::NSCompoundPredicate;
+using coredata::NSPredicate;
+using coredata::NSSortDescriptor;
+using foundation::NSDate;
+
+namespace {
+
+template <class T>
+std::vector<std::shared_ptr<T>> typed(const DatastoreUtility::ObjectList& objects) {
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(objects.size());
+    for (const auto& o : objects)
+        if (auto t = std::dynamic_pointer_cast<T>(o)) out.push_back(std::move(t));
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<WidgetPersistentStore> WidgetPersistentStore::sharedManager() {
+    // Never released; creating it opens the shared store.
+    static auto* instance = new std::shared_ptr<WidgetPersistentStore>(initPersistentService(DatastoreUtility::shared()));
+    return *instance;
+}
+
+std::shared_ptr<WidgetPersistentStore> WidgetPersistentStore::initPersistentService(std::shared_ptr<DatastoreUtility> datastoreUtility) {
+    auto store = std::make_shared<WidgetPersistentStore>();
+    store->datastoreUtility_ = std::move(datastoreUtility);
+    return store;
+}
+
+std::shared_ptr<JuskDay> WidgetPersistentStore::getDayWithDate(const std::optional<NSDate>& date) const {
+    if (!date || !datastoreUtility_) return nullptr;
+    auto predicate = NSCompoundPredicate::andPredicateWithSubpredicates(
+        {NSPredicate::predicateWithFormat("(date >= %@)", *date), NSPredicate::predicateWithFormat("(date <= %@)", *date)});
+    auto days = typed<JuskDay>(datastoreUtility_->fetchObjectsWithEntityName("JuskDay", predicate, std::nullopt));
+    return days.empty() ? nullptr : days.front();
+}
+
+std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getNonCompleteFastings() const {
+    if (!datastoreUtility_) return {};
+    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskFasting", NSPredicate::predicateWithFormat("(isFastEnded == NO)"), std::nullopt));
+}
+
+std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsForDate(const NSDate& date) const {
+    if (!datastoreUtility_) return {};
+    auto startedFrom = NSPredicate::predicateWithFormat("(startDate >= %@)", beginOfDay(date));
+    auto startedBy = NSPredicate::predicateWithFormat("(startDate <= %@)", endOfDay(date));
+    auto endedFrom = NSPredicate::predicateWithFormat("(endDate >= %@)", beginOfDay(date));
+    auto endedBy = NSPredicate::predicateWithFormat("(endDate <= %@)", endOfDay(date));
+    auto predicate = NSCompoundPredicate::orPredicateWithSubpredicates({
+        NSCompoundPredicate::andPredicateWithSubpredicates({startedFrom, startedBy}),  // started within the day
+        NSCompoundPredicate::andPredicateWithSubpredicates({endedFrom, endedBy}),      // ended within the day
+        NSCompoundPredicate::andPredicateWithSubpredicates({startedBy, endedFrom}),    // overlaps the day
+    });
+    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskFasting", predicate, std::vector{NSSortDescriptor("endDate", false)}));
+}
+
+std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsBeforeDate(const NSDate& date) const {
+    if (!datastoreUtility_) return {};
+    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskFasting", NSPredicate::predicateWithFormat("(endDate <= %@)", beginOfDay(date)), std::nullopt));
+}
+
+std::vector<std::shared_ptr<JuskMeal>> WidgetPersistentStore::fetchRecentMeals() const {
+    if (!datastoreUtility_) return {};
+    auto predicate = NSPredicate::predicateWithFormat(
+        "juskDay != nil AND timestamp != nil AND (food.isRemoved == nil OR food.isRemoved.boolValue == NO) AND "
+        "(isPlanned == nil OR isPlanned.boolValue == NO)");
+    return typed<JuskMeal>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskMeal", predicate, std::vector{NSSortDescriptor("timestamp", false)}, foundation::NSNumber::withInteger(50), false));
+}
+
+std::vector<JuskFoodPresentable::Ptr> WidgetPersistentStore::fetchFavoriteFoods() const {
+    if (!datastoreUtility_) return {};
+    auto foods = typed<FavoriteFood>(datastoreUtility_->fetchObjectsWithEntityName(
+        "FavoriteFood", NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO"),
+        std::vector{NSSortDescriptor("name", true)}));
+    std::vector<JuskFoodPresentable::Ptr> out;
+    out.reserve(foods.size());
+    for (const auto& food : foods) out.push_back(JuskFoodPresentable::initWithFavoriteFood(*food));
+    return out;
+}
+
+std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRecipes() const {
+    if (!datastoreUtility_) return {};
+    return typed<JuskRecipe>(datastoreUtility_->fetchObjectsAsFaults(
+        false, "JuskRecipe", NSPredicate::predicateWithFormat("addedToDay.boolValue == NO AND favorite.boolValue == YES"),
+        std::vector{NSSortDescriptor("name", true, NSSortDescriptor::Comparator::caseInsensitiveCompare)}));
+}

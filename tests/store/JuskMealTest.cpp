@@ -1,0 +1,117 @@
+#include "tests/store/EntityTestSupport.h"
+
+#include "store/JuskFood.h"
+#include "store/JuskMeal.h"
+#include "store/JuskRecipe.h"
+#include "store/JuskServingPresentable.h"
+
+#include "platform/foundation/NSLog.h"
+
+#include <gtest/gtest.h>
+
+using foundation::LogCapture;
+using foundation::NSNumber;
+using storetest::EntityFactory;
+
+namespace {
+
+std::shared_ptr<JuskMeal> meal(EntityFactory& f, double quantity, const char* chosen) {
+    if (chosen) return f.make<JuskMeal>("JuskMeal", {{"servingQuantity", quantity}, {"chosenServingJSON", std::string(chosen)}});
+    return f.make<JuskMeal>("JuskMeal", {{"servingQuantity", quantity}});
+}
+
+TEST(JuskMealTest, NutrientsScaleWithTheQuantityOfUnits) {
+    EntityFactory f;
+    auto m = meal(f, 2, R"({"number_of_units": 4, "carbohydrate": 10, "fat": 6, "calories": 90, "protein": "3.5",
+                            "fiber": 2, "sugar_alcohols": 1})");
+    EXPECT_EQ(m->quantityCoef(), 0.5f);
+    EXPECT_EQ(m->carbs().floatValue(), 5.0f);
+    EXPECT_EQ(m->fat().floatValue(), 3.0f);
+    EXPECT_EQ(m->calories().floatValue(), 45.0f);
+    EXPECT_EQ(m->protein().floatValue(), 1.75f);
+    EXPECT_EQ(m->fiber().floatValue(), 1.0f);
+    EXPECT_EQ(m->sugarAlcohols().floatValue(), 0.5f);
+    EXPECT_EQ(m->netCarbs().floatValue(), 3.5f);
+}
+
+TEST(JuskMealTest, CoefficientFallsBackToTheQuantityWithoutUnits) {
+    EntityFactory f;
+    for (const char* chosen : {R"({"number_of_units": 0, "carbohydrate": 10})", R"({"carbohydrate": 10})"}) {
+        auto m = meal(f, 3, chosen);
+        EXPECT_EQ(m->quantityCoef(), 3.0f) << chosen;
+        EXPECT_EQ(m->carbs().floatValue(), 30.0f) << chosen;
+    }
+}
+
+TEST(JuskMealTest, ComputedInSinglePrecision) {
+    EntityFactory f;
+    auto m = meal(f, 0.7, R"({"number_of_units": 3, "calories": 123.456, "carbohydrate": 9.87, "fiber": 1.23})");
+    const float coef = 0.7f / 3.0f;
+    EXPECT_EQ(m->calories(), NSNumber::withFloat(coef * 123.456f));
+    EXPECT_EQ(m->netCarbs(), NSNumber::withFloat(((9.87f - 1.23f) - 0.0f) * coef));
+}
+
+TEST(JuskMealTest, ServingFallbacks) {
+    EntityFactory f;
+    auto food = f.make<JuskFood>("JuskFood", {{"defaultServingJSON", std::string(R"({"number_of_units": 100, "calories": 250})")}});
+
+    // No chosen serving: the food's default serving.
+    auto byDefault = meal(f, 50, nullptr);
+    byDefault->setObject("food", food);
+    EXPECT_EQ(byDefault->calories().floatValue(), 125.0f);
+
+    // Neither: the empty serving, so nothing is eaten whatever the quantity.
+    auto bare = meal(f, 7, nullptr);
+    ASSERT_NE(bare->serving(), nullptr);
+    EXPECT_TRUE(bare->serving()->isEmptyServing());
+    EXPECT_EQ(bare->quantityCoef(), 7.0f);
+    EXPECT_EQ(bare->calories().floatValue(), 0.0f);
+
+    // A chosen text that does not parse: no serving at all, and the default is not tried.
+    for (const char* broken : {"", "{not json"}) {
+        LogCapture log;
+        auto m = meal(f, 2, broken);
+        m->setObject("food", food);
+        EXPECT_EQ(m->serving(), nullptr) << broken;
+        EXPECT_EQ(m->calories().floatValue(), 0.0f);
+        EXPECT_EQ(m->netCarbs().floatValue(), 0.0f);
+        EXPECT_EQ(m->quantityCoef(), 2.0f);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines()[0].rfind("JSON parsing error: ", 0), 0u) << log.lines()[0];
+    }
+}
+
+TEST(JuskMealTest, NetCarbsSubtractOnlyPositiveSugarAlcoholsAndMayBeNegative) {
+    struct Case {
+        const char* serving;
+        float netCarbs;
+    };
+    const Case cases[] = {
+        {R"({"number_of_units": 1, "carbohydrate": 10, "fiber": 3, "sugar_alcohols": 2})", 5.0f},
+        {R"({"number_of_units": 1, "carbohydrate": 10, "fiber": 3, "sugar_alcohols": 0})", 7.0f},
+        {R"({"number_of_units": 1, "carbohydrate": 10, "fiber": 3, "sugar_alcohols": -2})", 7.0f},
+        {R"({"number_of_units": 1, "carbohydrate": 5, "fiber": 8})", -3.0f},
+    };
+    EntityFactory f;
+    for (const auto& c : cases) EXPECT_EQ(meal(f, 1, c.serving)->netCarbs().floatValue(), c.netCarbs) << c.serving;
+}
+
+TEST(JuskMealTest, RecipeReportsWhatWasEatenElseItsIngredients) {
+    EntityFactory f;
+    auto recipe = f.make<JuskRecipe>("JuskRecipe");
+    double ingredientsTotal = 0.0;  // each meal's single-precision amount, summed in double precision
+    for (float q : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}) {
+        recipe->addObject("ingredients", meal(f, q, R"({"number_of_units": 1, "calories": 10.1})"));
+        ingredientsTotal += static_cast<double>(q * 10.1f);
+    }
+    EXPECT_EQ(recipe->calories().doubleValue(), ingredientsTotal);
+
+    recipe->addObject("eatenMeals", meal(f, 1, R"({"number_of_units": 2, "calories": 300, "carbohydrate": 4, "fiber": 5})"));
+    recipe->addObject("eatenMeals", meal(f, 2, R"({"number_of_units": 2, "calories": 300, "carbohydrate": 4, "fiber": 5})"));
+    EXPECT_EQ(recipe->calories().doubleValue(), 450.0);
+    EXPECT_EQ(recipe->netCarbs().doubleValue(), -1.5);
+
+    EXPECT_EQ(f.make<JuskRecipe>("JuskRecipe")->calories().doubleValue(), 0.0);
+}
+
+}  // namespace
