@@ -11,6 +11,8 @@ using coredata::NSCompoundPredicate;
 using coredata::NSPredicate;
 using coredata::NSSortDescriptor;
 using foundation::NSDate;
+using NSDateUtilities::beginOfDay;
+using NSDateUtilities::endOfDay;
 
 namespace {
 
