@@ -1,0 +1,43 @@
+// The fasting and water texts, states and fractions that the views show, computed from the
+// optional day snapshot (absent in placeholders). Stateless free functions: they read their
+// arguments, the app language's texts and the device clock, and keep nothing. Any thread.
+//
+// A fast is feeding when `isFeeding` is set, ended when only `isEnded` is set, fasting otherwise.
+// The reference time of a snapshot is its `date` when set, else the present moment; a fast has
+// passed its end when the reference time is not earlier than its end date.
+#pragma once
+
+#include "platform/foundation/NSDate.h"
+#include "widgetdata/FourCirclesWidgetData.h"
+#include "widgets/FastingCircleState.h"
+#include "widgets/FastingViewState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+using OptionalSnapshot = std::optional<FourCirclesWidgetData>;
+
+FastingSmallViewState fastingSmallViewState(const OptionalSnapshot& snapshot);
+FastingBigViewState fastingBigViewState(const foundation::NSDate& entryDate, const OptionalSnapshot& snapshot);
+// The relative day (or month and day) of `date`, ", " and its time of day; read in the zone of
+// `storedOffsetHours` when that differs from the device's current offset.
+std::string fastTimeOfDayText(const foundation::NSDate& date, const foundation::NSDate& reference,
+                              float storedOffsetHours);
+
+FastingCircleState fastingLineState(const OptionalSnapshot& snapshot);
+FastingCircleState fastingCircleState(const OptionalSnapshot& snapshot);
+double fastingPercent(const OptionalSnapshot& snapshot);
+std::string fastingLineDescribeText(const OptionalSnapshot& snapshot);
+std::string fastingGoalHoursText(const OptionalSnapshot& snapshot);
+std::string percentOfEnergySuffix(const OptionalSnapshot& snapshot, NutrientType type);
+
+std::string waterLeftValueText(const OptionalSnapshot& snapshot, bool shortUnit);
+std::string waterConsumedValueText(const OptionalSnapshot& snapshot, bool shortUnit);
+std::string waterDescribeText(const OptionalSnapshot& snapshot);
+int64_t waterConsumedPercent(const OptionalSnapshot& snapshot);
+std::string waterConsumedTitle(const OptionalSnapshot& snapshot);
+
+// The abbreviated days-hours-minutes text from `from` to `to` in the app locale; empty when the
+// formatter gives none.
+std::string fastingDurationText(const foundation::NSDate& from, const foundation::NSDate& to);
