@@ -1,0 +1,167 @@
+// The widget extension as the widget host runs it: the widget list, bad requests, containers that
+// are missing, empty, damaged or read-only.
+#include "ExtensionHarness.h"
+
+#include <map>
+
+namespace {
+
+using harness::json;
+
+class ExtensionCommandLineTest : public harness::ExtensionTest {};
+
+const std::vector<std::string> kKinds = {"FourCirclesWidget", "OneCircleWidget", "WaterWidget", "FastingWidget",
+                                         "Food Widget"};
+
+TEST_F(ExtensionCommandLineTest, WidgetListBySystemVersion) {
+    auto container = dir_ / "none";
+    auto old = ask(container, {"widgets", "--os", "14"});
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_EQ(old.body(), json::parse(R"([{"configuration":"empty"},{"configuration":"empty"},{"configuration":"empty"},
+                                          {"configuration":"empty"},{"configuration":"empty"}])"));
+
+    struct Expected { const char* configuration; std::vector<std::string> families; };
+    const std::map<std::string, Expected> expected = {
+        {"FourCirclesWidget", {"static", {"small", "medium", "large"}}},
+        {"OneCircleWidget", {"intent", {"small"}}},
+        {"WaterWidget", {"static", {"small", "medium"}}},
+        {"FastingWidget", {"static", {"small", "medium"}}},
+        {"Food Widget", {"intent", {"medium", "large"}}},
+    };
+    for (const char* os : {"15", "16.4", "17"}) {
+        auto list = ask(container, {"widgets", "--os", os}).body();
+        ASSERT_EQ(list.size(), 5u) << os;
+        for (size_t i = 0; i < 5; ++i) {
+            const auto& w = list[i];
+            EXPECT_EQ(w["kind"], kKinds[i]) << os;
+            EXPECT_EQ(w["configuration"], expected.at(kKinds[i]).configuration) << kKinds[i];
+            EXPECT_EQ(w["families"], json(expected.at(kKinds[i]).families)) << kKinds[i];
+            EXPECT_EQ(w["contentMarginsDisabled"], std::string(os) == "17") << kKinds[i] << " " << os;
+            // Localized texts, not their keys.
+            auto name = w["displayName"].get<std::string>(), text = w["description"].get<std::string>();
+            EXPECT_FALSE(name.empty()) << kKinds[i];
+            EXPECT_EQ(name.find("fasting.widgets14"), std::string::npos) << name;
+            EXPECT_EQ(text.find("fasting.widgets14"), std::string::npos) << text;
+        }
+    }
+    // The display texts follow the device language.
+    auto en = ask(container, {"widgets"}).body();
+    auto de = runProgram(extension(), {"widgets", "--container", container.string(), "--lang", "de"}).body();
+    EXPECT_NE(en[0]["description"], de[0]["description"]);
+}
+
+TEST_F(ExtensionCommandLineTest, BadRequestsAreRefusedWithOneLine) {
+    auto container = seed(harness::baseDescription());
+    const std::vector<std::vector<std::string>> cases = {
+        {"draw"},
+        {"timeline", "--kind", "FoodWidget"},
+        {"timeline", "--kind", "OneCircleWidget", "--family", "medium"},
+        {"timeline", "--kind", "WaterWidget", "--family", "tiny"},
+        {"timeline", "--kind", "WaterWidget", "--now", "14.12.2026"},
+        {"snapshot", "--kind", "WaterWidget", "--intent", "water"},
+        {"placeholder"},
+    };
+    for (auto args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        args.insert(args.end(), {"--container", container.string(), "--tz", "UTC"});
+        auto a = runProgram(extension(), args);
+        EXPECT_EQ(a.status, 2) << shown;
+        EXPECT_TRUE(a.out.empty()) << shown;
+        ASSERT_FALSE(a.err.empty()) << shown;
+        EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << shown << a.err;
+    }
+}
+
+// Every request the host makes, for comparing two containers' answers.
+std::vector<std::vector<std::string>> everyRequest() {
+    std::vector<std::vector<std::string>> requests = {{"widgets"}};
+    for (const auto& kind : kKinds) {
+        for (const char* verb : {"placeholder", "snapshot", "timeline"}) requests.push_back({verb, "--kind", kind});
+    }
+    requests.push_back({"timeline", "--kind", "OneCircleWidget", "--intent", "fasting"});
+    requests.push_back({"timeline", "--kind", "Food Widget", "--intent", "Recent"});
+    return requests;
+}
+
+// Every file and folder under `dir` with its contents (folders as "<dir>").
+std::map<std::string, std::string> snapshotOfFiles(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        auto rel = std::filesystem::relative(e.path(), dir).string();
+        // The database engine's shared-memory index ("-shm") is rewritten by every reader of a
+        // write-ahead-logged store as part of its locking; it holds no data of the host app.
+        if (rel.size() > 4 && rel.compare(rel.size() - 4, 4, "-shm") == 0) continue;
+        files[rel] = e.is_directory() ? std::string("<dir>") : harness::readFile(e.path());
+    }
+    return files;
+}
+
+// The names of the entries that were added, removed or changed.
+std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : after) {
+        if (!before.count(name)) changed.push_back(name);
+    }
+    return changed;
+}
+
+TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouched) {
+    auto description = json::parse(harness::readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" /
+                                                     "sample-container.json"));
+    auto writable = seed(description);
+    auto readOnly = seed(description);
+    std::vector<std::filesystem::path> all = {readOnly};
+    for (auto& e : std::filesystem::recursive_directory_iterator(readOnly)) all.push_back(e.path());
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto perms = std::filesystem::is_directory(*it) ? std::filesystem::perms(0555) : std::filesystem::perms(0444);
+        std::filesystem::permissions(*it, perms);
+    }
+    auto before = snapshotOfFiles(readOnly);
+    for (const auto& request : everyRequest()) {
+        auto a = ask(writable, request), b = ask(readOnly, request);
+        EXPECT_EQ(a.status, 0) << request[0] << " " << a.err;
+        EXPECT_EQ(b.status, a.status) << request[0];
+        EXPECT_EQ(b.out, a.out) << request[0] << (request.size() > 2 ? " " + request[2] : "");
+    }
+    EXPECT_EQ(changedFiles(before, snapshotOfFiles(readOnly)), std::vector<std::string>{});
+}
+
+TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults) {
+    auto missing = dir_ / "missing";
+    auto empty = dir_ / "empty";
+    std::filesystem::create_directories(empty);
+    auto damaged = dir_ / "damaged";
+    std::filesystem::create_directories(damaged / "Documents");
+    std::filesystem::create_directories(damaged / "Library" / "Preferences");
+    std::ofstream(damaged / "Documents" / "Jusk.sqlite") << "this is not a database";
+    std::ofstream(damaged / "Documents" / "JuskLocal.sqlite") << std::string(4096, '\0');
+    std::ofstream(damaged / "Settings.plist") << "<plist><dict><key>goalCalories";
+    std::ofstream(damaged / "Library" / "Preferences" / "group.com.quorvane.tracker.plist") << "bplist00";
+
+    for (const auto& container : {missing, empty, damaged}) {
+        auto name = container.filename().string();
+        for (const auto& request : everyRequest()) {
+            auto a = ask(container, request);
+            EXPECT_EQ(a.status, 0) << name << " " << request[0] << ": " << a.err;
+        }
+        auto four = ask(container, {"timeline", "--kind", "FourCirclesWidget"}).body();
+        ASSERT_EQ(four["entries"].size(), 1u) << name;
+        auto data = four["entries"][0]["data"];
+        EXPECT_EQ(data["caloriesData"]["eatenValue"], 0) << name;
+        EXPECT_TRUE(data["fastingData"].is_null()) << name;
+        auto fasting = ask(container, {"timeline", "--kind", "FastingWidget"}).body();
+        EXPECT_TRUE(fasting["entries"][0]["data"].is_null()) << name;
+        EXPECT_EQ(fasting["policy"]["type"], "never") << name;
+        auto food = ask(container, {"snapshot", "--kind", "Food Widget"}).body()["entry"]["data"];
+        EXPECT_TRUE(food["recentFoods"].empty()) << name;
+        EXPECT_TRUE(food["favoriteFoods"].empty()) << name;
+    }
+}
+
+}  // namespace

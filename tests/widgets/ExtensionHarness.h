@@ -1,0 +1,126 @@
+// Runs the real programs for the widget extension's tests: `host-app seed` writes a container
+// from a description, the extension answers a request over it. Each test gets its own directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace harness {
+
+using nlohmann::json;
+
+inline const std::string kNow = "2026-12-14T12:00:00Z";
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Answer {
+    int status = -1;
+    std::string out;
+    std::string err;
+    json body() const {
+        auto j = json::parse(out, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << out << err;
+        return j;
+    }
+};
+
+class ExtensionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("widget-extension-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec)) {
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        }
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    static std::filesystem::path extension() {
+        return std::filesystem::path(JUSK_BINARY_DIR) / "QuorvaneOneCircleWidgetExtension.appex" /
+               "QuorvaneOneCircleWidgetExtension";
+    }
+    static std::filesystem::path hostApp() { return std::filesystem::path(JUSK_BINARY_DIR) / "host-app"; }
+
+    Answer runProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+        auto out = dir_ / "stdout", err = dir_ / "stderr";
+        std::string cmd = shellQuote(program.string());
+        for (const auto& a : args) cmd += " " + shellQuote(a);
+        cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string()) + " </dev/null";
+        int rc = std::system(cmd.c_str());
+        Answer a;
+        a.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        a.out = readFile(out);
+        a.err = readFile(err);
+        return a;
+    }
+
+    // A new container seeded from `description`, at `now` in UTC.
+    std::filesystem::path seed(const json& description, const std::string& now = kNow) {
+        auto container = dir_ / ("container-" + std::to_string(++containers_));
+        auto file = dir_ / "description.json";
+        std::ofstream(file) << description.dump();
+        auto a = runProgram(hostApp(), {"seed", "--container", container.string(), "--from", file.string(), "--now",
+                                        now, "--tz", "UTC"});
+        EXPECT_EQ(a.status, 0) << a.err;
+        return container;
+    }
+
+    // The extension's answer over a container, at `now` in UTC, in English.
+    Answer ask(const std::filesystem::path& container, std::vector<std::string> args, const std::string& now = kNow) {
+        args.push_back("--container");
+        args.push_back(container.string());
+        args.insert(args.end(), {"--now", now, "--tz", "UTC", "--lang", "en"});
+        return runProgram(extension(), args);
+    }
+
+    // The snapshot record of a widget over a description.
+    json snapshotData(const json& description, const std::string& kind = "FourCirclesWidget") {
+        auto a = ask(seed(description), {"snapshot", "--kind", kind});
+        EXPECT_EQ(a.status, 0) << a.err;
+        return a.body()["entry"]["data"];
+    }
+
+    std::filesystem::path dir_;
+    int containers_ = 0;
+};
+
+// A day of the host app with goals and the calculator done, and nothing eaten.
+inline json baseDescription() {
+    return json::parse(R"({
+      "settings": {"goalCalories": 2000, "goalNetCarbs": 25, "goalProtein": 100, "goalFat": 212, "goalWater": 2000,
+                   "energyUnits": 0, "waterUnits": 0, "weight": 80, "bodyFatPercentage": 20, "activity": 2, "goal": 1},
+      "defaults": {"calculatorfinish": true, "activity_goals_is_off": true},
+      "store": {"JuskDay": [{"ref": "d0", "date": "today"}]}
+    })");
+}
+
+}  // namespace harness

@@ -1,0 +1,56 @@
+// Turns what the host app recorded (store, shared preferences, Settings.plist) into the widgets'
+// records: the day snapshot and the food widget's lists. A provider makes one for each snapshot or
+// timeline request, with a Settings object it has just read, and drops it when it has its answer.
+// Runs on the provider's calling thread; reads the store's view context there.
+#pragma once
+
+#include "widgetdata/FoodWidgetData.h"
+#include "widgetdata/FourCirclesWidgetData.h"
+#include "widgetdata/Settings.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class JuskDay;
+class JuskRecipe;
+class JuskAppMeal;
+class JuskMeal;
+
+class WidgetDataStore {
+public:
+    explicit WidgetDataStore(std::shared_ptr<Settings> settings);
+
+    const std::shared_ptr<Settings>& settings() const { return settings_; }
+
+    // Day snapshot. Always present; only its water and fasting parts may be missing.
+    std::optional<FourCirclesWidgetData> fourCirclesWidgetData();
+    WidgetSettings currentWidgetSettings() const;
+    std::shared_ptr<JuskDay> currentDay() const;
+    NutrientData makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type,
+                                  const WidgetSettings& settings) const;
+    std::optional<FastingData> makeFastingData() const;
+
+    using MealShares = std::array<double, 5>;
+    static MealShares mealValues(const std::shared_ptr<JuskDay>& day, NutrientType type, const WidgetSettings& settings);
+    static MealShares goalShares(const MealShares& values, double goal);
+    static MealShares scaledShares(const MealShares& values, double value);
+
+    // Food widget.
+    std::vector<WidgetFood> fetchRecentWidgetFoods() const;
+    std::vector<WidgetFood> fetchFavoriteWidgetFoods() const;
+    // "🥑 🥚 🥓 🧀" with carbs priority, else "🥩 🍗 🍖 🥓"; decided on first access, then kept.
+    std::optional<std::string> foodWidgetEmojiPlaceholder();
+    std::vector<WidgetFood> recipeWidgetFoods(const std::vector<std::shared_ptr<JuskRecipe>>& recipes,
+                                              bool isFavorite) const;
+    std::vector<WidgetFood> mealWidgetFoods(const std::vector<std::shared_ptr<JuskAppMeal>>& meals,
+                                            bool isFavorite) const;
+    std::vector<std::shared_ptr<JuskAppMeal>> favoriteFoodMeals() const;
+    static bool isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal);
+
+private:
+    std::shared_ptr<Settings> settings_;
+    std::optional<std::string> foodWidgetEmojiPlaceholder_;
+};

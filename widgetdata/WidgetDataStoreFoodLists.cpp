@@ -1,0 +1,190 @@
+// The food widget's lists: recently eaten and favourite foods and recipes, each row valued
+// against what is left of the day's budget, with the deep link that adds it in the host app.
+#include "widgetdata/WidgetDataStore.h"
+
+#include "store/JuskAppMeal.h"
+#include "store/JuskDay.h"
+#include "store/JuskFood.h"
+#include "store/JuskFoodPresentable.h"
+#include "store/JuskMeal.h"
+#include "store/JuskRecipe.h"
+#include "store/JuskServingPresentable.h"
+#include "store/SharedPreference.h"
+#include "store/WidgetPersistentStore.h"
+#include "widgetdata/WidgetFormattingHelper.h"
+
+using foundation::NSNumber;
+
+namespace {
+
+std::string linkPrefix(bool isFavorite) {
+    return std::string(HOST_APP_URL_SCHEME) + "://" + (isFavorite ? "widget/favorite/add/" : "widget/recent/add/");
+}
+
+// What the rows are measured against: the carbohydrate goal with carbs priority, else the energy
+// goal in kcal; what is left of it today, never below 0.
+struct Budget {
+    bool isCarbsPriority = false;
+    bool isNetCarbsMode = false;
+    double left = 0;
+};
+
+bool sameNumber(const NSNumber& a, const NSNumber& b) { return a && b && a.doubleValue() == b.doubleValue(); }
+
+bool sameText(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
+
+}  // namespace
+
+static Budget currentBudget(const WidgetDataStore& store) {
+    auto& preferences = SharedPreference::shared();
+    Budget b;
+    b.isCarbsPriority = preferences.isCarbsPriority();
+    b.isNetCarbsMode = preferences.isNetCarbsMode();
+    auto day = store.currentDay();
+    double goal, eaten;
+    if (b.isCarbsPriority) {
+        goal = store.settings()->goalCarbs();
+        eaten = day ? day->currentNetCarbs().doubleValue() : 0.0;
+    } else {
+        goal = store.settings()->goalCalories();
+        eaten = day ? day->currentCalories().doubleValue() : 0.0;
+    }
+    b.left = goal - eaten > 0 ? goal - eaten : 0;
+    return b;
+}
+
+std::vector<WidgetFood> WidgetDataStore::fetchRecentWidgetFoods() const {
+    auto store = WidgetPersistentStore::sharedManager();
+    std::vector<std::shared_ptr<JuskMeal>> meals;
+    if (store) meals = store->fetchRecentMeals();
+
+    std::vector<std::shared_ptr<JuskAppMeal>> portions;
+    for (const auto& meal : meals) {
+        auto food = meal ? meal->food() : nullptr;
+        auto json = meal ? meal->chosenServingJSON() : std::nullopt;
+        if (!food || !json) continue;
+        auto portion = JuskAppMeal::initWithServingQuantity(
+            meal->servingQuantity(), JuskFoodPresentable::initWithJuskFood(*food),
+            JuskServingPresentable::initWithJSONString(*json), meal->timestamp(), meal->dailyBreakdown(), std::nullopt);
+        if (portion) portions.push_back(std::move(portion));
+    }
+    // One meal that cannot be shown leaves the whole list empty.
+    if (portions.size() != meals.size()) return {};
+
+    std::vector<WidgetFood> rows;
+    std::vector<std::shared_ptr<JuskRecipe>> listedRecipes;
+    std::vector<std::shared_ptr<JuskMeal>> listedFoodMeals;
+    for (size_t i = 0; i < meals.size(); ++i) {
+        const auto& meal = meals[i];
+        if (auto recipe = meal->associatedRecipe()) {
+            bool listed = std::any_of(listedRecipes.begin(), listedRecipes.end(), [&](const auto& l) {
+                return sameNumber(l->fatsecretID(), recipe->fatsecretID()) ||
+                       sameText(l->userRecipeUUID(), recipe->userRecipeUUID());
+            });
+            if (listed) continue;
+            listedRecipes.push_back(recipe);
+            auto r = recipeWidgetFoods({recipe}, false);
+            rows.insert(rows.end(), r.begin(), r.end());
+        } else {
+            bool listed = std::any_of(listedFoodMeals.begin(), listedFoodMeals.end(),
+                                      [&](const auto& l) { return isSameFood(l, meal); });
+            if (listed) continue;
+            listedFoodMeals.push_back(meal);
+            auto r = mealWidgetFoods({portions[i]}, false);
+            rows.insert(rows.end(), r.begin(), r.end());
+        }
+    }
+    return rows;
+}
+
+bool WidgetDataStore::isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal) {
+    auto a = listedMeal ? listedMeal->food() : nullptr;
+    auto b = meal ? meal->food() : nullptr;
+    if (!a || !b) return false;
+    return sameNumber(a->identifier(), b->identifier()) || sameText(a->userFoodUUID(), b->userFoodUUID());
+}
+
+std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods() const {
+    auto portions = favoriteFoodMeals();
+    std::vector<std::shared_ptr<JuskRecipe>> recipes;
+    if (auto store = WidgetPersistentStore::sharedManager()) recipes = store->fetchFavoriteRecipes();
+    auto rows = recipeWidgetFoods(recipes, true);
+    auto foods = mealWidgetFoods(portions, true);
+    rows.insert(rows.end(), foods.begin(), foods.end());
+    return rows;
+}
+
+std::vector<std::shared_ptr<JuskAppMeal>> WidgetDataStore::favoriteFoodMeals() const {
+    auto store = WidgetPersistentStore::sharedManager();
+    if (!store) return {};
+    std::vector<std::shared_ptr<JuskAppMeal>> portions;
+    for (const auto& food : store->fetchFavoriteFoods()) {
+        if (!food || food->type() == "My meal") continue;
+        NSNumber quantity = food->defaultServing() ? food->defaultServing()->numberOfUnits() : NSNumber();
+        if (auto portion = JuskAppMeal::initWithServingQuantity(quantity, food, nullptr, std::nullopt, NSNumber(),
+                                                                std::nullopt)) {
+            portions.push_back(std::move(portion));
+        }
+    }
+    return portions;
+}
+
+std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std::shared_ptr<JuskRecipe>>& recipes,
+                                                           bool isFavorite) const {
+    if (recipes.empty()) return {};
+    const Budget budget = currentBudget(*this);
+    const int64_t energyUnit = static_cast<int64_t>(Settings::sharedSettings().energyUnit());
+    std::vector<WidgetFood> rows;
+    for (const auto& recipe : recipes) {
+        if (!recipe) continue;
+        auto name = recipe->name();
+        if (!name) continue;
+        double portions = recipe->portionCount() ? recipe->portionCount().doubleValue() : 1.0;
+        double eaten = recipe->eatenServingQuantity() ? recipe->eatenServingQuantity().doubleValue() : 1.0;
+        double factor = eaten / portions;
+        double nutrient = budget.isCarbsPriority
+                              ? (budget.isNetCarbsMode ? recipe->netCarbs() : recipe->carbs()).doubleValue()
+                              : recipe->calories().doubleValue();
+        double value = factor * nutrient;
+        auto link = urlWithString(linkPrefix(isFavorite) + recipe->uuid().value_or(""));
+        if (!link) continue;
+        auto servingText = WidgetFormattingHelper::recipeServingText(*recipe);
+        auto info = budget.isCarbsPriority
+                        ? WidgetFormattingHelper::recipeCarbsInfoLine(*recipe, budget.isNetCarbsMode, servingText)
+                        : WidgetFormattingHelper::recipeEnergyInfoLine(*recipe, energyUnit, servingText);
+        bool own = recipe->isUserRecipe() && recipe->isUserRecipe().doubleValue() != 0;
+        rows.push_back(WidgetFood{*name, info, value > budget.left, !own, own, *link});
+    }
+    return rows;
+}
+
+std::vector<WidgetFood> WidgetDataStore::mealWidgetFoods(const std::vector<std::shared_ptr<JuskAppMeal>>& meals,
+                                                         bool isFavorite) const {
+    if (meals.empty()) return {};
+    const Budget budget = currentBudget(*this);
+    const int64_t energyUnit = static_cast<int64_t>(Settings::sharedSettings().energyUnit());
+    std::vector<WidgetFood> rows;
+    for (const auto& portion : meals) {
+        if (!portion || !portion->food() || !portion->food()->name()) continue;
+        const auto& food = *portion->food();
+        double value = (budget.isCarbsPriority ? (budget.isNetCarbsMode ? portion->netCarbs() : portion->carbs())
+                                               : portion->calories())
+                           .doubleValue();
+        auto link = urlWithString(linkPrefix(isFavorite) + food.uuid().value_or(""));
+        if (!link) continue;
+        auto servingText = WidgetFormattingHelper::foodServingText(*portion);
+        auto metricText = WidgetFormattingHelper::foodMetricAmountText(*portion);
+        auto info = budget.isCarbsPriority
+                        ? WidgetFormattingHelper::foodCarbsInfoLine(*portion, budget.isNetCarbsMode, servingText, metricText)
+                        : WidgetFormattingHelper::foodEnergyInfoLine(*portion, energyUnit, servingText, metricText);
+        rows.push_back(WidgetFood{*food.name(), info, value > budget.left, false, food.customFood().boolValue(), *link});
+    }
+    return rows;
+}
+
+std::optional<std::string> WidgetDataStore::foodWidgetEmojiPlaceholder() {
+    if (!foodWidgetEmojiPlaceholder_) {
+        foodWidgetEmojiPlaceholder_ = SharedPreference::shared().isCarbsPriority() ? "🥑 🥚 🥓 🧀" : "🥩 🍗 🍖 🥓";
+    }
+    return foodWidgetEmojiPlaceholder_;
+}

@@ -1,0 +1,19 @@
+#include "widgets/FastingWidget.h"
+
+#include "platform/widgetkit/SystemVersion.h"
+#include "widgetdata/LocalizationManager.h"
+#include "widgets/FastingProvider.h"
+
+widgetkit::WidgetConfiguration FastingWidget::body() const {
+    // The widgets exist from 15 on; the extension installs on 14 too, where none is offered.
+    if (!widgetkit::isOperatingSystemAtLeast(15)) return widgetkit::EmptyWidgetConfiguration();
+    // Content: the entry view (FastingWidgetEntryView, padding 15, background "LightBg") is drawn by the view
+    // layer; until it is plugged in here the host answers with the entries alone.
+    auto configuration = widgetkit::StaticConfiguration(kind, FastingProvider{}, nullptr)
+                             .configurationDisplayName(localizedString("fasting.widgets14.title.fasting"))
+                             .description(localizedString("fasting.widgets14.description.fasting"))
+                             .supportedFamilies({widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium});
+    // From 17 on the entry views lay out to the edges and pad themselves.
+    if (widgetkit::isOperatingSystemAtLeast(17)) configuration = configuration.contentMarginsDisabled();
+    return configuration;
+}

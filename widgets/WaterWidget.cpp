@@ -1,0 +1,19 @@
+#include "widgets/WaterWidget.h"
+
+#include "platform/widgetkit/SystemVersion.h"
+#include "widgetdata/LocalizationManager.h"
+#include "widgets/WaterProvider.h"
+
+widgetkit::WidgetConfiguration WaterWidget::body() const {
+    // The widgets exist from 15 on; the extension installs on 14 too, where none is offered.
+    if (!widgetkit::isOperatingSystemAtLeast(15)) return widgetkit::EmptyWidgetConfiguration();
+    // Content: the entry view (WaterWidgetEntryView, padding 15, background "LightBg") is drawn by the view
+    // layer; until it is plugged in here the host answers with the entries alone.
+    auto configuration = widgetkit::StaticConfiguration(kind, WaterProvider{}, nullptr)
+                             .configurationDisplayName(localizedString("fasting.widgets14.title.water"))
+                             .description(localizedString("fasting.widgets14.description.water"))
+                             .supportedFamilies({widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium});
+    // From 17 on the entry views lay out to the edges and pad themselves.
+    if (widgetkit::isOperatingSystemAtLeast(17)) configuration = configuration.contentMarginsDisabled();
+    return configuration;
+}
