@@ -35,7 +35,7 @@ ui::View foodEntryBody(const std::optional<FoodWidgetData>& data, const FoodList
                        double padding, const ui::Color& bgColor);
 
 // The entry views by widget, over the widgets' entry types (date, data and, for the configurable
-// widgets, the configuration).
+// widgets, the shared configuration, which may be missing).
 template <class Entry>
 struct FourCirclesWidgetEntryView {
     Entry entry;
@@ -49,7 +49,10 @@ template <class Entry>
 struct OneCircleWidgetEntryView {
     Entry entry;
     double padding = 0;
-    ui::View body() const { return oneCircleEntryBody(entry.data, entry.configuration, padding); }
+    ui::View body() const {
+        return oneCircleEntryBody(entry.data, entry.configuration ? *entry.configuration : OneCircleWidgetIntent(),
+                                  padding);
+    }
     operator ui::View() const { return body(); }
 };
 
@@ -76,6 +79,9 @@ struct FoodWidgetEntryView {
     Entry entry;
     double padding = 0;
     ui::Color bgColor = ui::Color::clear;
-    ui::View body() const { return foodEntryBody(entry.data, entry.configuration, padding, bgColor); }
+    ui::View body() const {
+        return foodEntryBody(entry.data, entry.configuration ? *entry.configuration : FoodListTypeIntent(), padding,
+                             bgColor);
+    }
     operator ui::View() const { return body(); }
 };

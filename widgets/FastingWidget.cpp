@@ -2,14 +2,18 @@
 
 #include "platform/widgetkit/SystemVersion.h"
 #include "widgetdata/LocalizationManager.h"
+#include "widgets/AssetSymbols.h"
+#include "widgets/EntryViews.h"
 #include "widgets/FastingProvider.h"
 
 widgetkit::WidgetConfiguration FastingWidget::body() const {
     // The widgets exist from 15 on; the extension installs on 14 too, where none is offered.
     if (!widgetkit::isOperatingSystemAtLeast(15)) return widgetkit::EmptyWidgetConfiguration();
-    // Content: the entry view (FastingWidgetEntryView, padding 15, background "LightBg") is drawn by the view
-    // layer; until it is plugged in here the host answers with the entries alone.
-    auto configuration = widgetkit::StaticConfiguration(kind, FastingProvider{}, nullptr)
+    // Content: the entry view, padded by 15 on every edge over the "LightBg" background.
+    auto configuration = widgetkit::StaticConfiguration(kind, FastingProvider{},
+                                                        [](const FastingEntry& entry) -> ui::View {
+                                                            return FastingWidgetEntryView<FastingEntry>{entry, 15, ColorResource::lightBg().color()};
+                                                        })
                              .configurationDisplayName(localizedString("fasting.widgets14.title.fasting"))
                              .description(localizedString("fasting.widgets14.description.fasting"))
                              .supportedFamilies({widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium});
