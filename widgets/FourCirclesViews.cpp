@@ -26,11 +26,7 @@ View ring(const std::optional<FourCirclesWidgetData>& data, NutrientType n, Nutr
 View fourCirclesLines(const std::optional<FourCirclesWidgetData>& data, double spacing, double lineHeight) {
     std::vector<View> lines;
     if (data && data->settings.isWaterWidgetOn) {
-        double pct = 0;
-        if (data->waterData && data->waterData->goal != 0) {
-            pct = std::min((data->waterData->goal - data->waterData->left) / data->waterData->goal, 1.0);
-        }
-        lines.push_back(View(WaterLine{pct, waterLeftValueText(data, false), waterDescribeText(data), 16,
+        lines.push_back(View(WaterLine{waterFillFraction(data), waterLeftValueText(data, false), waterDescribeText(data), 16,
                                        ColorResource::waterEmptyLine().color(), ColorResource::water().color(),
                                        deepLink("widget/water")})
                             .frame(std::nullopt, lineHeight));

@@ -18,11 +18,7 @@ View OneCircleView::body() const {
     case OneCircleState::protein: return nutrientCircle(data, NutrientType::protein, NutrientRingSize::big);
     case OneCircleState::fat: return nutrientCircle(data, NutrientType::fat, NutrientRingSize::big);
     case OneCircleState::water: {
-        double progress = 0;
-        if (data && data->waterData && data->waterData->goal != 0) {
-            progress = std::min((data->waterData->goal - data->waterData->left) / data->waterData->goal, 1.0);
-        }
-        return WaterCircle{progress,
+        return WaterCircle{waterFillFraction(data),
                            waterConsumedValueText(data, false),
                            waterLeftValueText(data, true),
                            waterDescribeText(data),

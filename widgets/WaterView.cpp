@@ -58,7 +58,7 @@ WaterView::WaterView(std::optional<FourCirclesWidgetData> snapshot)
     const WaterData* water = data && data->waterData ? &*data->waterData : nullptr;
     isOverGoal = water && water->left < 0;
     consumedText = waterConsumedTitle(data);
-    pct = (!water || water->goal == 0) ? 0 : std::min((water->goal - water->left) / water->goal, 1.0);
+    pct = waterFillFraction(data);
     if (data) {
         switch (data->settings.waterUnit) {
         case WaterUnit::flOz: unit = WaterWidgetUnit::oz; break;

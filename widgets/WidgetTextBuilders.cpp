@@ -9,6 +9,7 @@
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/MeasurementManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -228,6 +229,12 @@ int64_t waterConsumedPercent(const OptionalSnapshot& snapshot) {
     if (!snapshot || !snapshot->waterData || snapshot->waterData->goal == 0) return 0;
     const WaterData& w = *snapshot->waterData;
     return clampedTrunc(std::fabs((w.goal - w.left) / w.goal * 100));
+}
+
+double waterFillFraction(const OptionalSnapshot& snapshot) {
+    if (!snapshot || !snapshot->waterData || snapshot->waterData->goal == 0) return 0;
+    const WaterData& w = *snapshot->waterData;
+    return std::min((w.goal - w.left) / w.goal, 1.0);
 }
 
 std::string waterConsumedTitle(const OptionalSnapshot& snapshot) {

@@ -36,6 +36,9 @@ std::string waterLeftValueText(const OptionalSnapshot& snapshot, bool shortUnit)
 std::string waterConsumedValueText(const OptionalSnapshot& snapshot, bool shortUnit);
 std::string waterDescribeText(const OptionalSnapshot& snapshot);
 int64_t waterConsumedPercent(const OptionalSnapshot& snapshot);
+// How far the water line or ring is filled: (goal - left) / goal, capped at 1 and not bounded
+// below; 0 without a snapshot, without water data or with a goal of 0.
+double waterFillFraction(const OptionalSnapshot& snapshot);
 std::string waterConsumedTitle(const OptionalSnapshot& snapshot);
 
 // The abbreviated days-hours-minutes text from `from` to `to` in the app locale; empty when the
