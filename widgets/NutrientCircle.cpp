@@ -81,7 +81,7 @@ std::string nutrientValueText(NutrientType type, double amount) {
 }
 
 std::string nutrientValueWithUnitText(const WidgetSettings& settings, NutrientType type, double amount) {
-    std::string unitKey = "g";
+    const char* unitKey = "g";
     if (type == NutrientType::calories) {
         switch (settings.energyUnit) {
         case EnergyUnit::kJ: unitKey = "kJ"; break;

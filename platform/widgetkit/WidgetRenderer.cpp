@@ -149,7 +149,10 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
     }
 
     std::string stem = fileNamePart(widget->configuration.kind()) + "-" + shortName(widget->family);
-    if (request.intent) stem += "-" + fileNamePart(*request.intent);
+    if (request.intent) {
+        stem += '-';
+        stem += fileNamePart(*request.intent);
+    }
     stem += options.dark ? "-dark" : "-light";
 
     auto drawn = nlohmann::ordered_json::array();
