@@ -1,16 +1,19 @@
 #include "platform/render/CairoPlayer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 #include <pango/pangocairo.h>
 
 #include "platform/render/FontConfiguration.h"
@@ -164,27 +167,42 @@ void play(const ui::DisplayList& list, cairo_t* cr) {
 
 namespace {
 
-// Draws into the calling thread's canvas surface, made again only when the size changes: a fresh
-// surface of a few megabytes costs more in first-touch page faults than the drawing itself.
-cairo_surface_t* drawRaster(const ui::DisplayList& list, double scale) {
+// A canvas whose memory can also hold the picture's PNG rows: each row of N pixels takes 4N + 1
+// bytes there (a filter byte, then red, green, blue and alpha), one byte more than cairo's row.
+struct Canvas {
+  cairo_surface_t* surface = nullptr;
+  std::unique_ptr<unsigned char[]> memory;
+  bool ready() const { return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+  ~Canvas() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+size_t pngRowBytes(int width) { return static_cast<size_t>(width) * 4 + 1; }
+
+// Draws into the calling thread's canvas, made again only when the size changes: fresh memory of a
+// few megabytes costs more in first-touch page faults than the drawing itself.
+Canvas& drawRaster(const ui::DisplayList& list, double scale) {
   // A canvas of at most 16384 pixels a side; sizes that are not numbers give the smallest one.
   auto pixels = [](double points) {
     return points > 1 ? static_cast<int>(std::ceil(std::min(points, 16384.0))) : 1;
   };
   const int w = pixels(list.size.width * scale);
   const int h = pixels(list.size.height * scale);
-  struct Canvas {
-    cairo_surface_t* surface = nullptr;
-    ~Canvas() {
-      if (surface) cairo_surface_destroy(surface);
-    }
-  };
   thread_local Canvas canvas;
   if (!canvas.surface || cairo_image_surface_get_width(canvas.surface) != w ||
       cairo_image_surface_get_height(canvas.surface) != h) {
     if (canvas.surface) cairo_surface_destroy(canvas.surface);
-    canvas.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    canvas.surface = nullptr;
+    canvas.memory.reset();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const size_t bytes = std::max(static_cast<size_t>(stride), pngRowBytes(w)) * static_cast<size_t>(h);
+    canvas.memory.reset(new (std::nothrow) unsigned char[bytes]);
+    if (canvas.memory) {
+      canvas.surface = cairo_image_surface_create_for_data(canvas.memory.get(), CAIRO_FORMAT_ARGB32, w, h, stride);
+    }
   }
+  if (!canvas.ready()) return canvas;
   cairo_t* cr = cairo_create(canvas.surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
@@ -193,89 +211,129 @@ cairo_surface_t* drawRaster(const ui::DisplayList& list, double scale) {
   play(list, cr);
   cairo_destroy(cr);
   cairo_surface_flush(canvas.surface);
-  return cairo_surface_reference(canvas.surface);
+  return canvas;
 }
 
-void appendPNGData(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void flushPNG(png_structp) {}
-
-// PNG of a premultiplied ARGB32 surface, compressed for speed: the drawings are mostly flat
-// colour, which deflates well even at the fastest level.
-std::vector<unsigned char> encodeSurface(cairo_surface_t* surface) {
-  std::vector<unsigned char> out;
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  out.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) / 2);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return out;
-  png_infop info = png_create_info_struct(png);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    out.clear();
-    return out;
+// Straight-alpha RGBA bytes of a row of premultiplied ARGB32 words. Most pixels of a widget are
+// opaque: those only swap red and blue (a loop the compiler vectorises); the few translucent ones
+// are divided out afterwards, rounded to the nearest value.
+void unpremultiplyRow(const uint32_t* src, uint32_t* dst, int width) {
+  static_assert(std::endian::native == std::endian::little, "PNG bytes are built as little-endian words");
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = src[x];
+    dst[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
   }
-  png_set_write_fn(png, &out, appendPNGData, flushPNG);
-  png_set_compression_level(png, 1);
-  png_set_compression_buffer_size(png, 1 << 18);
-  png_set_filter(png, 0, PNG_FILTER_SUB);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < h; ++y) {
-    const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-    unsigned char* dst = row.data();
-    for (int x = 0; x < w; ++x, dst += 4) {
-      const uint32_t v = src[x];
-      const unsigned a = v >> 24;
-      if (a == 255) {
-        dst[0] = static_cast<unsigned char>(v >> 16);
-        dst[1] = static_cast<unsigned char>(v >> 8);
-        dst[2] = static_cast<unsigned char>(v);
-        dst[3] = 255;
-        continue;
-      }
-      if (a == 0) {
-        dst[0] = dst[1] = dst[2] = dst[3] = 0;
-        continue;
-      }
-      const unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-      dst[0] = static_cast<unsigned char>((r * 255 + a / 2) / a);
-      dst[1] = static_cast<unsigned char>((g * 255 + a / 2) / a);
-      dst[2] = static_cast<unsigned char>((b * 255 + a / 2) / a);
-      dst[3] = static_cast<unsigned char>(a);
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = src[x];
+    const uint32_t a = v >> 24;
+    if (a == 255) continue;
+    if (a == 0) {
+      dst[x] = 0;
+      continue;
     }
-    png_write_row(png, row.data());
+    const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+    dst[x] = (a << 24) | (((b * 255 + a / 2) / a) << 16) | (((g * 255 + a / 2) / a) << 8) | ((r * 255 + a / 2) / a);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+}
+
+unsigned char* putBigEndian(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+  return p + 4;
+}
+
+// Closes a chunk whose type and data were written from `type` on: its CRC covers both.
+unsigned char* endChunk(unsigned char* type, unsigned char* end) {
+  return putBigEndian(end, static_cast<uint32_t>(libdeflate_crc32(0, type, static_cast<size_t>(end - type))));
+}
+
+// The PNG of the canvas just drawn, its memory turned into PNG rows on the way (the canvas is
+// cleared before every drawing). One IDAT chunk holds the whole compressed image, deflated at the
+// fastest level without row filters: the drawings are mostly flat colour, which compresses well
+// as it is, and filtering would only cost time.
+std::vector<unsigned char> encodeCanvas(Canvas& canvas) {
+  std::vector<unsigned char> out;
+  if (!canvas.ready()) return out;
+  const int w = cairo_image_surface_get_width(canvas.surface), h = cairo_image_surface_get_height(canvas.surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas.surface));
+  const size_t rowBytes = pngRowBytes(w);
+  unsigned char* memory = canvas.memory.get();
+
+  // PNG row y starts at y * rowBytes, at or after cairo's row y (stride is 4w, one byte less), so
+  // going from the last row up, each row is written over itself and rows already done only.
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int y = h - 1; y >= 0; --y) {
+    unpremultiplyRow(reinterpret_cast<const uint32_t*>(memory + static_cast<size_t>(y) * stride), row.data(), w);
+    unsigned char* dst = memory + static_cast<size_t>(y) * rowBytes;
+    dst[0] = 0;  // no filter
+    std::memcpy(dst + 1, row.data(), rowBytes - 1);
+  }
+  const size_t rawBytes = rowBytes * static_cast<size_t>(h);
+
+  struct Compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    ~Compressor() {
+      if (c) libdeflate_free_compressor(c);
+    }
+  };
+  thread_local Compressor compressor;
+  if (!compressor.c) return out;
+
+  // Written into memory that is only touched as far as the file goes: the bound is the size of the
+  // raw image, but the file is a small part of it.
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.c, rawBytes);
+  constexpr size_t kHeader = 8 + 25 + 8, kTrailer = 4 + 12;
+  std::unique_ptr<unsigned char[]> file(new (std::nothrow) unsigned char[kHeader + bound + kTrailer]);
+  if (!file) return out;
+  unsigned char* p = file.get();
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  p = std::copy(std::begin(kSignature), std::end(kSignature), p);
+  p = putBigEndian(p, 13);
+  unsigned char* type = p;
+  p = std::copy_n("IHDR", 4, p);
+  p = putBigEndian(p, static_cast<uint32_t>(w));
+  p = putBigEndian(p, static_cast<uint32_t>(h));
+  *p++ = 8;  // bits per sample
+  *p++ = 6;  // colour type: red, green, blue and alpha
+  *p++ = 0;  // deflate
+  *p++ = 0;  // adaptive filtering (each row names its filter)
+  *p++ = 0;  // not interlaced
+  p = endChunk(type, p);
+  unsigned char* idatLength = p;
+  p += 4;
+  type = p;
+  p = std::copy_n("IDAT", 4, p);
+  const size_t deflated = libdeflate_zlib_compress(compressor.c, memory, rawBytes, p, bound);
+  if (deflated == 0 || deflated > 0x7FFFFFFF) return out;
+  putBigEndian(idatLength, static_cast<uint32_t>(deflated));
+  p = endChunk(type, p + deflated);
+  p = putBigEndian(p, 0);
+  type = p;
+  p = std::copy_n("IEND", 4, p);
+  p = endChunk(type, p);
+  out.assign(file.get(), p);
   return out;
 }
 
 }  // namespace
 
 Bitmap rasterize(const ui::DisplayList& list, double scale) {
-  cairo_surface_t* surface = drawRaster(list, scale);
+  const Canvas& canvas = drawRaster(list, scale);
   Bitmap bitmap;
+  if (!canvas.ready()) return bitmap;
+  cairo_surface_t* surface = canvas.surface;
   bitmap.width = cairo_image_surface_get_width(surface);
   bitmap.height = cairo_image_surface_get_height(surface);
   bitmap.stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   bitmap.data.assign(data, data + static_cast<size_t>(bitmap.stride) * static_cast<size_t>(bitmap.height));
-  cairo_surface_destroy(surface);
   return bitmap;
 }
 
 std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale) {
-  cairo_surface_t* surface = drawRaster(list, scale);
-  auto out = encodeSurface(surface);
-  cairo_surface_destroy(surface);
-  return out;
+  return encodeCanvas(drawRaster(list, scale));
 }
 
 bool writePNG(const ui::DisplayList& list, double scale, const std::string& path) {

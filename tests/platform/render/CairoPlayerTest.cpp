@@ -1,5 +1,6 @@
 // Drawing display lists: PNG size and pixels (the rounded widget clip, fills, tinted template
-// images, text ink), SVG output, and a missing image file drawn as nothing.
+// images, text ink), PNG files that decode to exactly the drawn pixels, SVG output, and a missing
+// image file drawn as nothing.
 #include "platform/render/CairoPlayer.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "platform/foundation/NSLog.h"
 #include "platform/render/Renderer.h"
@@ -141,4 +143,99 @@ TEST(CairoPlayer, SVGAndMissingImageFiles) {
   Png png(render::encodePNG(list, 1));
   expectPixel(png.pixel(5, 5), {1, 0, 0, 1});  // the fill under the missing image is untouched
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Translucent shapes over each other, a stroke with round caps and a line of text: every alpha
+// value from clear to opaque, on a canvas whose width is odd.
+DisplayList translucentScene(CGSize size) {
+  DisplayList list;
+  list.size = size;
+  Path square;
+  square.addRect({{2, 2}, {size.width * 0.6, size.height * 0.7}});
+  list.commands.push_back(FillPathCommand{square, {0.9, 0.2, 0.1, 0.35}});
+  Path ring;
+  ring.addArc({size.width * 0.6, size.height * 0.5}, size.height * 0.3, Angle::degrees(0), Angle::degrees(300), false);
+  list.commands.push_back(StrokePathCommand{ring, {0.1, 0.5, 0.95, 0.8}, StrokeStyle{3, LineCap::round}});
+  list.commands.push_back(DrawTextCommand{{3, size.height - 4}, "Ag 0:42", Font::custom("SFUIDisplay-Regular", 9), {0, 0, 0, 0.6}, 9});
+  return list;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // straight alpha, 4 bytes a pixel
+};
+
+// Decoded by libpng, which checks the signature, every chunk's CRC and the zlib stream.
+Decoded decodeWithLibpng(const std::vector<unsigned char>& bytes) {
+  Decoded d;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    ADD_FAILURE() << "not a PNG: " << image.message;
+    return d;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  d.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, d.rgba.data(), 0, nullptr)) {
+    ADD_FAILURE() << "PNG could not be read: " << image.message;
+    png_image_free(&image);
+    return d;
+  }
+  d.width = static_cast<int>(image.width);
+  d.height = static_cast<int>(image.height);
+  return d;
+}
+
+}  // namespace
+
+TEST(CairoPlayer, PNGDecodesToExactlyTheDrawnPixels) {
+  struct Case {
+    const char* name;
+    DisplayList list;
+    double scale;
+  } cases[] = {
+      {"translucent, odd width", translucentScene({37, 23}), 1},
+      {"translucent at 3x", translucentScene({61, 40}), 3},
+      {"widget", render::layoutWidget(ZStack({View(Color(0.2, 0.6, 0.3)), Text("12:34")}), WidgetFamily::systemMedium, {}), 3},
+      {"one pixel", translucentScene({0.2, 0.2}), 1},
+  };
+  std::vector<unsigned char> first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const render::Bitmap drawn = render::rasterize(c.list, c.scale);
+    const auto bytes = render::encodePNG(c.list, c.scale);
+    if (first.empty()) first = bytes;
+    const Decoded png = decodeWithLibpng(bytes);
+    ASSERT_EQ(png.width, drawn.width);
+    ASSERT_EQ(png.height, drawn.height);
+    int translucent = 0, mismatches = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x) {
+        uint32_t v;
+        std::memcpy(&v, drawn.data.data() + y * drawn.stride + x * 4, 4);
+        const int a = static_cast<int>(v >> 24);
+        const int premultiplied[3] = {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+        const unsigned char* p = png.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(png.width) + static_cast<size_t>(x)) * 4;
+        if (a > 0 && a < 255) ++translucent;
+        // Lossless: the straight colour times alpha, rounded, is the drawn premultiplied colour.
+        bool same = p[3] == a;
+        for (int i = 0; i < 3; ++i) {
+          same = same && (a == 0 ? p[i] == 0 : (p[i] * a + 127) / 255 == premultiplied[i]);
+        }
+        if (!same && ++mismatches <= 3) {
+          ADD_FAILURE() << "pixel " << x << "," << y << ": drawn a=" << a << " " << premultiplied[0] << " "
+                        << premultiplied[1] << " " << premultiplied[2] << ", decoded " << int(p[0]) << " " << int(p[1])
+                        << " " << int(p[2]) << " " << int(p[3]);
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    if (drawn.width > 1) {
+      EXPECT_GT(translucent, 20);
+    }
+  }
+  // The canvas is reused between pictures and sizes: the same list gives the same file again.
+  EXPECT_EQ(render::encodePNG(cases[0].list, cases[0].scale), first);
 }
