@@ -142,6 +142,7 @@ class SpacerNode final : public ViewNode {
  public:
   explicit SpacerNode(std::optional<CGFloat> minLength) : min_(minLength.value_or(kDefaultSpacerLength)) {}
   void place(CGRect, ProposedViewSize, const EnvironmentValues&, LayoutContext&, Axis) const override {}
+  std::optional<CGFloat> spacerMinLength() const override { return min_; }
 
  protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues&, LayoutContext&, Axis axis) const override {
@@ -169,9 +170,9 @@ class TextNode final : public ViewNode {
  public:
   explicit TextNode(std::vector<Text::Run> runs) : runs_(std::move(runs)) {}
 
-  void place(CGRect frame, ProposedViewSize, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
+  void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     if (!ctx.out) return;
-    TextLayout layout = layoutFor(frame.size.width, frame.size.height, env, ctx);
+    TextLayout layout = fit(p, env, ctx);
     for (const auto& line : layout.lines) {
       CGFloat dx = 0;
       switch (env.multilineTextAlignment) {
@@ -192,24 +193,16 @@ class TextNode final : public ViewNode {
     }
   }
 
-  std::optional<CGFloat> baseline(CGSize size, ProposedViewSize, bool first, const EnvironmentValues& env,
+  std::optional<CGFloat> baseline(CGSize, ProposedViewSize p, bool first, const EnvironmentValues& env,
                                   LayoutContext& ctx) const override {
-    TextLayout layout = layoutFor(size.width, size.height, env, ctx);
+    TextLayout layout = fit(p, env, ctx);
     if (layout.lines.empty()) return std::nullopt;
     return first ? layout.lines.front().baseline : layout.lines.back().baseline;
   }
 
  protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
-    auto styled = styledRuns(env);
-    std::optional<CGFloat> width;
-    if (p.width && std::isfinite(*p.width)) width = std::max(0.0, *p.width);
-    TextLayout layout = ctx.measurer.layout(styled, width, env.lineLimit);
-    if (p.height && std::isfinite(*p.height) && layout.lines.size() > 1 && layout.size.height > *p.height + 0.01) {
-      int fit = linesFitting(layout, *p.height);
-      layout = ctx.measurer.layout(styled, width, fit);
-    }
-    return layout.size;
+    return fit(p, env, ctx).size;
   }
 
  private:
@@ -228,13 +221,18 @@ class TextNode final : public ViewNode {
     return std::max(1, fit);
   }
 
-  // The lines drawn in a frame the text chose: its width (with a hair of slack so that a line
-  // measured at exactly this width does not wrap again) and as many lines as its height holds.
-  TextLayout layoutFor(CGFloat width, CGFloat height, const EnvironmentValues& env, LayoutContext& ctx) const {
+  // The lines for a proposal: wrapped to the proposed width, and as many as the proposed height
+  // holds. Drawing repeats the measurement with the same proposal rather than wrapping again at
+  // the width the text chose: a font engine may count the blank at the end of a broken line
+  // against the width, so a second wrap at the narrower chosen width can break a line earlier
+  // and cut the text short.
+  TextLayout fit(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
     auto styled = styledRuns(env);
-    TextLayout layout = ctx.measurer.layout(styled, width + 0.01, env.lineLimit);
-    if (layout.lines.size() > 1 && layout.size.height > height + 0.01) {
-      layout = ctx.measurer.layout(styled, width + 0.01, linesFitting(layout, height));
+    std::optional<CGFloat> width;
+    if (p.width && std::isfinite(*p.width)) width = std::max(0.0, *p.width);
+    TextLayout layout = ctx.measurer.layout(styled, width, env.lineLimit);
+    if (p.height && std::isfinite(*p.height) && layout.lines.size() > 1 && layout.size.height > *p.height + 0.01) {
+      layout = ctx.measurer.layout(styled, width, linesFitting(layout, *p.height));
     }
     return layout;
   }
@@ -313,8 +311,7 @@ class StackNode final : public ViewNode {
   bool isEmpty() const override { return false; }
 
   void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
-    auto sizes = distribute(p, env, ctx);
-    auto childProposals = proposals(p, sizes);
+    auto [sizes, childProposals] = distribute(p, env, ctx);
     auto cross = crossOffsets(sizes, childProposals, env, ctx, frame.size);
     CGFloat pos = 0;
     for (size_t i = 0; i < children_.size(); ++i) {
@@ -329,8 +326,7 @@ class StackNode final : public ViewNode {
   std::optional<CGFloat> baseline(CGSize size, ProposedViewSize p, bool first, const EnvironmentValues& env,
                                   LayoutContext& ctx) const override {
     if (children_.empty()) return std::nullopt;
-    auto sizes = distribute(p, env, ctx);
-    auto childProposals = proposals(p, sizes);
+    auto [sizes, childProposals] = distribute(p, env, ctx);
     auto cross = crossOffsets(sizes, childProposals, env, ctx, size);
     if (axis_ == Axis::vertical) {
       size_t i = first ? 0 : children_.size() - 1;
@@ -350,10 +346,10 @@ class StackNode final : public ViewNode {
  protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     if (children_.empty()) return {};
-    auto sizes = distribute(p, env, ctx);
+    auto [sizes, childProposals] = distribute(p, env, ctx);
     CGFloat total = spacing_ * (children_.size() - 1);
     for (const auto& s : sizes) total += main(s);
-    auto cross = crossOffsets(sizes, proposals(p, sizes), env, ctx, std::nullopt);
+    auto cross = crossOffsets(sizes, childProposals, env, ctx, std::nullopt);
     return axis_ == Axis::horizontal ? CGSize{total, cross.extent} : CGSize{cross.extent, total};
   }
 
@@ -366,21 +362,22 @@ class StackNode final : public ViewNode {
   std::optional<CGFloat> mainOf(ProposedViewSize p) const { return axis_ == Axis::horizontal ? p.width : p.height; }
   std::optional<CGFloat> crossOf(ProposedViewSize p) const { return axis_ == Axis::horizontal ? p.height : p.width; }
 
-  // What each child was proposed once the sizes are known (the size it chose along the axis).
-  std::vector<ProposedViewSize> proposals(ProposedViewSize p, const std::vector<CGSize>& sizes) const {
-    std::vector<ProposedViewSize> out;
-    for (const auto& s : sizes) out.push_back(make(mainOf(p) ? std::optional<CGFloat>(main(s)) : std::nullopt, crossOf(p)));
-    return out;
-  }
+  // What each child chose, and the proposal it chose it for; a child is placed with that same
+  // proposal, so that it lays itself out exactly as it was measured.
+  struct Distribution {
+    std::vector<CGSize> sizes;
+    std::vector<ProposedViewSize> proposals;
+  };
 
   // The least flexible children are offered their share first; what they leave goes to the rest.
-  std::vector<CGSize> distribute(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
+  Distribution distribute(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
     const size_t n = children_.size();
     std::vector<CGSize> sizes(n);
+    std::vector<ProposedViewSize> offers(n, make(std::nullopt, crossOf(p)));
     auto crossLen = crossOf(p);
     if (!mainOf(p)) {
-      for (size_t i = 0; i < n; ++i) sizes[i] = children_[i].node()->sizeThatFits(make(std::nullopt, crossLen), env, ctx, axis_);
-      return sizes;
+      for (size_t i = 0; i < n; ++i) sizes[i] = children_[i].node()->sizeThatFits(offers[i], env, ctx, axis_);
+      return {sizes, offers};
     }
     std::vector<double> flexibility(n);
     for (size_t i = 0; i < n; ++i) {
@@ -388,18 +385,41 @@ class StackNode final : public ViewNode {
       double hi = main(children_[i].node()->sizeThatFits(make(kInf, crossLen), env, ctx, axis_));
       flexibility[i] = hi - lo;
     }
+    // Spacers come last: the other children share the space less the spacers' minimum lengths,
+    // least flexible first, and the spacers share what is left. So a text or a ring beside a
+    // spacer takes the room it needs rather than an equal part of the row.
+    std::vector<std::optional<CGFloat>> spacerMin(n);
+    double reserved = 0;
+    size_t spacers = 0;
+    for (size_t i = 0; i < n; ++i) {
+      spacerMin[i] = children_[i].node()->spacerMinLength();
+      if (spacerMin[i]) {
+        reserved += *spacerMin[i];
+        ++spacers;
+      }
+    }
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return flexibility[a] < flexibility[b]; });
-    double remaining = *mainOf(p) - spacing_ * (n - 1);
-    size_t left = n;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      if (spacerMin[a].has_value() != spacerMin[b].has_value()) return !spacerMin[a].has_value();
+      return flexibility[a] < flexibility[b];
+    });
+    double remaining = *mainOf(p) - spacing_ * (n - 1) - reserved;
+    size_t left = n - spacers;
+    bool spacersReached = false;
     for (size_t i : order) {
+      if (spacerMin[i] && !spacersReached) {
+        spacersReached = true;
+        remaining += reserved;
+        left = spacers;
+      }
       double offer = std::isinf(remaining) ? remaining : std::max(0.0, remaining / left);
-      sizes[i] = children_[i].node()->sizeThatFits(make(offer, crossLen), env, ctx, axis_);
+      offers[i] = make(offer, crossLen);
+      sizes[i] = children_[i].node()->sizeThatFits(offers[i], env, ctx, axis_);
       if (!std::isinf(remaining)) remaining -= main(sizes[i]);
       --left;
     }
-    return sizes;
+    return {sizes, offers};
   }
 
   struct Cross {
@@ -698,6 +718,7 @@ class TransparentNode : public ModifierNode {
     return child_.node()->baseline(size, p, first, e, ctx);
   }
   bool isEmpty() const override { return child_.node()->isEmpty(); }
+  std::optional<CGFloat> spacerMinLength() const override { return child_.node()->spacerMinLength(); }
 
  protected:
   virtual void adjust(EnvironmentValues&) const {}

@@ -21,7 +21,8 @@
 // Layout (see Layout.h) follows the platform's proposal rule: the parent proposes a size, the
 // child chooses its size, the parent places it. In short:
 // - stacks offer space to their least flexible children first and share the rest among the
-//   flexible ones; the default spacing is 8; an empty `View()` takes no place in a stack;
+//   flexible ones; spacers are served last, with what the others leave; the default spacing
+//   is 8; an empty `View()` takes no place in a stack;
 // - `Spacer(minLength)` (default 8) grows along its stack's axis and has no height across it;
 // - `Color`, shapes, `GeometryReader` and resizable images take the whole proposal (10 points
 //   when a dimension is left open); a geometry reader places its content at its top-leading

@@ -59,6 +59,8 @@ class ViewNode {
     return std::nullopt;
   }
   virtual bool isEmpty() const { return false; }
+  // For a spacer, its minimum length: stacks give spacers only what their other children leave.
+  virtual std::optional<CGFloat> spacerMinLength() const { return std::nullopt; }
   // The views of a group, which stacks take as their own children.
   virtual const std::vector<View>* groupChildren() const { return nullptr; }
 

@@ -1,6 +1,8 @@
 // A font-free text measurer for layout tests: every character advances half the font size, a
 // line is 1.25 x the largest font size on it high, with the baseline one font size below its top.
-// Breaks after blanks when it can, else inside a word; cuts with "…".
+// Breaks after blanks when it can, else inside a word; cuts with "…". With `chargesLineEndBlank`
+// the blank after a word must fit on the line too, as some font engines count it: such a
+// measurer breaks a line of exactly the width it reported one word early.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +16,7 @@ namespace jusk_test {
 class FixedTextMeasurer : public ui::TextMeasurer {
  public:
   int calls = 0;
+  bool chargesLineEndBlank = false;
 
   ui::TextLayout layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
                         std::optional<int> maxLines) override {
@@ -49,7 +52,13 @@ class FixedTextMeasurer : public ui::TextMeasurer {
         }
         Ch ch{bytes, r, runs[r].font.size / 2};
         auto& line = lines.back();
-        if (width && !line.empty() && bytes != " " && widthOf(line, true) + ch.advance > *width + 1e-9) {
+        const bool blank = bytes == " ";
+        const bool hasBlank = std::any_of(line.begin(), line.end(), [](const Ch& c) { return c.bytes == " "; });
+        const bool overflows =
+            width && !line.empty() &&
+            (blank ? chargesLineEndBlank && hasBlank && widthOf(line, false) + ch.advance > *width + 1e-9
+                   : widthOf(line, true) + ch.advance > *width + 1e-9);
+        if (overflows) {
           // Break after the last blank of the line, or here when the line has none.
           size_t cut = line.size();
           for (size_t k = line.size(); k > 0; --k) {

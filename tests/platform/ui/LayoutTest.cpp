@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/platform/ui/FixedTextMeasurer.h"
 #include "tests/support/ExpectedFile.h"
 
@@ -145,6 +147,31 @@ TEST(Layout, SpacersPushAndKeepTheirMinimum) {
   jusk_test::expectMatchesFile(tight.list.dump(), kDir + "spacer_minimum.txt");
 }
 
+TEST(Layout, SpacersTakeOnlyWhatTheOthersLeave) {
+  // A text beside a spacer keeps its line: it is offered the row less the spacing and the
+  // spacer's minimum (100 - 8 - 8), not an equal part of it.
+  const Font f = Font::custom("F", 10);
+  auto row = lay(HStack({Text("aaaa bbbb cccc").font(f), Spacer()}), {100, 50});
+  auto t = texts(row.list);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text, "aaaa bbbb cccc");
+  EXPECT_NEAR(t[0].origin.x, 0, 0.005);
+  // Flexible views between spacers grow until only the spacers' minimums are left.
+  auto rings = lay(HStack(VerticalAlignment::center, 0, {Spacer(), View(kRed), View(kGreen), Spacer()}), {200, 50});
+  ASSERT_EQ(rings.rects.size(), 2u);
+  expectRect(rings.rects[0], 8, 0, 92, 50);
+  expectRect(rings.rects[1], 100, 0, 92, 50);
+  // Vertically too: a flexible view above a spacer of minimum 5 and a fixed block of 37.
+  auto column = lay(VStack(HorizontalAlignment::center, 0, {View(kRed), Spacer(5), View(kGreen).frame(100, 37)}), {100, 140});
+  ASSERT_EQ(column.rects.size(), 2u);
+  expectRect(column.rects[0], 0, 0, 100, 98);
+  expectRect(column.rects[1], 0, 103, 100, 37);
+  // Several spacers share what is left equally, each at least its minimum.
+  auto shared = lay(HStack(VerticalAlignment::center, 0, {Spacer(), View(kBlue).frame(20, 20), Spacer()}), {100, 50});
+  ASSERT_EQ(shared.rects.size(), 1u);
+  expectRect(shared.rects[0], 40, 15, 20, 20);
+}
+
 TEST(Layout, NestedFramesAlignTheirChildren) {
   auto l = lay(View(kRed).frame(40, 20).frame(100, 60, Alignment::bottomTrailing).frame(150, 100, Alignment::topLeading),
                {200, 200});
@@ -241,6 +268,35 @@ TEST(Layout, TextWrapsAlignsAndTruncates) {
   EXPECT_NEAR(t[1].origin.x, 2.5 + (35 - 25) / 2.0, 0.005);
   EXPECT_NEAR(t[1].origin.y - t[0].origin.y, 12.5, 0.005);
   jusk_test::expectMatchesFile(l.list.dump(), kDir + "text_centred.txt");
+}
+
+TEST(Layout, TextIsDrawnWithTheLinesItWasMeasuredWith) {
+  // The measurer charges the blank after a word to its line, so "aaaa bbbb cc" measured 50 wide
+  // is "aaaa bbbb " / "cc" and chooses 45; wrapped again at 45 it would break after "aaaa" and
+  // the drawing would no longer be what was measured. Each parent below hands the text the
+  // proposal it was measured with.
+  const Font f = Font::custom("F", 10);
+  const Text text = Text("aaaa bbbb cc").font(f);
+  struct Case {
+    const char* name;
+    View view;
+    CGSize canvas;
+  } cases[] = {
+      {"in a frame", text.frame(50, 100), {50, 100}},
+      {"in a flexible frame, centred", text.multilineTextAlignment(TextAlignment::center).frame(FlexFrame{.maxWidth = 50}), {200, 100}},
+      {"beside a fixed view", HStack(VerticalAlignment::top, 0, {text, View(kRed).frame(150, 10)}), {200, 100}},
+      {"in a vertical stack", VStack({text, View(kRed).frame(10, 10)}), {50, 100}},
+      {"baseline-aligned", HStack(VerticalAlignment::firstTextBaseline, 0, {text, Text("x").font(f)}), {55, 100}},
+  };
+  for (const auto& c : cases) {
+    jusk_test::FixedTextMeasurer m;
+    m.chargesLineEndBlank = true;
+    DisplayList l = layout(c.view, c.canvas, {}, m);
+    std::vector<std::string> got;
+    for (const auto& t : texts(l)) got.push_back(t.text);
+    got.erase(std::remove(got.begin(), got.end(), "x"), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"aaaa bbbb ", "cc"})) << c.name;
+  }
 }
 
 TEST(Layout, JoinedTextKeepsEachRunsFontAndColour) {
