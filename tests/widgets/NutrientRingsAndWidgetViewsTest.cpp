@@ -11,6 +11,7 @@
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/ui/Layout.h"
 #include "platform/widgetkit/SystemVersion.h"
+#include "widgetdata/LocalizationManager.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,9 @@ TEST_F(WidgetViews, FoodListsCappedTintedAndMarked) {
     EXPECT_EQ(emptyRecent.emptyText.substr(emptyRecent.emptyText.size() - 6), "\n\n🥑");
     expectDump(draw(foodEntryBody(data, recent, 0, Color("LightBg")), WidgetFamily::systemMedium, kMedium),
                "food-medium-recent-empty");
-    EXPECT_EQ(FoodSmallView(std::nullopt, true).emptyText.find('\n'), std::string::npos);
+    // Without data the note stands alone: no blank lines, no emoji.
+    EXPECT_EQ(FoodSmallView(std::nullopt, true).emptyText, localizedString("favoriteFoodNote"));
+    EXPECT_EQ(FoodLargeView(std::nullopt, false).emptyText, localizedString("recentFoodsNote"));
 }
 
 TEST_F(WidgetViews, FramingByFamilyAndSystemVersion) {
