@@ -12,11 +12,12 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
-#include <libdeflate.h>
 #include <pango/pangocairo.h>
 
 #include "platform/render/FontConfiguration.h"
+#include "platform/render/PNGWriter.h"
 #include "platform/ui/AssetCatalog.h"
 
 namespace render {
@@ -61,15 +62,46 @@ cairo_line_join_t join(ui::LineJoin j) {
   return CAIRO_LINE_JOIN_MITER;
 }
 
+constexpr const char* kRsvgLibrary = "librsvg-2.so.2";
+
+// librsvg, opened on the first image drawn rather than linked: with the libraries it brings it adds
+// megabytes to every process that draws, and most drawings have no image.
+struct Rsvg {
+  decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+  decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+};
+
+const Rsvg* rsvg() {
+  static const Rsvg* library = []() -> const Rsvg* {
+    static Rsvg functions;
+    void* handle = dlopen(kRsvgLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+      functions.newFromFile = reinterpret_cast<decltype(functions.newFromFile)>(dlsym(handle, "rsvg_handle_new_from_file"));
+      functions.renderDocument =
+          reinterpret_cast<decltype(functions.renderDocument)>(dlsym(handle, "rsvg_handle_render_document"));
+    }
+    if (!functions.newFromFile || !functions.renderDocument) {
+      const char* why = dlerror();
+      ui::logOnce("svglib", std::string("Images cannot be drawn: ") + kRsvgLibrary + " could not be loaded" +
+                                (why ? std::string(": ") + why : std::string()));
+      return nullptr;
+    }
+    return &functions;
+  }();
+  return library;
+}
+
 // Parsed SVG files, kept for the life of the process (the catalogue is small and fixed).
 RsvgHandle* svgHandle(const std::string& file) {
   static std::mutex mutex;
   static std::map<std::string, RsvgHandle*> handles;
+  const Rsvg* library = rsvg();
+  if (!library) return nullptr;
   std::lock_guard lock(mutex);
   auto it = handles.find(file);
   if (it != handles.end()) return it->second;
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &error);
+  RsvgHandle* handle = library->newFromFile(file.c_str(), &error);
   if (!handle) {
     ui::logOnce("svg:" + file, "Image file " + file + " could not be read: " + (error ? error->message : "unknown error"));
     if (error) g_error_free(error);
@@ -84,7 +116,7 @@ void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
   RsvgRectangle viewport{image.rect.origin.x, image.rect.origin.y, image.rect.size.width, image.rect.size.height};
   if (image.tint) cairo_push_group(cr);
   GError* error = nullptr;
-  if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+  if (!rsvg()->renderDocument(handle, cr, &viewport, &error)) {
     ui::logOnce("svgdraw:" + image.file, "Image file " + image.file + " could not be drawn");
     if (error) g_error_free(error);
   }
@@ -178,8 +210,6 @@ struct Canvas {
   }
 };
 
-size_t pngRowBytes(int width) { return static_cast<size_t>(width) * 4 + 1; }
-
 // Draws into the calling thread's canvas, made again only when the size changes: fresh memory of a
 // few megabytes costs more in first-touch page faults than the drawing itself.
 Canvas& drawRaster(const ui::DisplayList& list, double scale) {
@@ -236,23 +266,9 @@ void unpremultiplyRow(const uint32_t* src, uint32_t* dst, int width) {
   }
 }
 
-unsigned char* putBigEndian(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-  return p + 4;
-}
-
-// Closes a chunk whose type and data were written from `type` on: its CRC covers both.
-unsigned char* endChunk(unsigned char* type, unsigned char* end) {
-  return putBigEndian(end, static_cast<uint32_t>(libdeflate_crc32(0, type, static_cast<size_t>(end - type))));
-}
-
 // The PNG of the canvas just drawn, its memory turned into PNG rows on the way (the canvas is
-// cleared before every drawing). One IDAT chunk holds the whole compressed image, deflated at the
-// fastest level without row filters: the drawings are mostly flat colour, which compresses well
-// as it is, and filtering would only cost time.
+// cleared before every drawing). Rows are not filtered: the drawings are mostly flat colour, which
+// compresses well as it is.
 std::vector<unsigned char> encodeCanvas(Canvas& canvas) {
   std::vector<unsigned char> out;
   if (!canvas.ready()) return out;
@@ -270,51 +286,7 @@ std::vector<unsigned char> encodeCanvas(Canvas& canvas) {
     dst[0] = 0;  // no filter
     std::memcpy(dst + 1, row.data(), rowBytes - 1);
   }
-  const size_t rawBytes = rowBytes * static_cast<size_t>(h);
-
-  struct Compressor {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
-    ~Compressor() {
-      if (c) libdeflate_free_compressor(c);
-    }
-  };
-  thread_local Compressor compressor;
-  if (!compressor.c) return out;
-
-  // Written into memory that is only touched as far as the file goes: the bound is the size of the
-  // raw image, but the file is a small part of it.
-  const size_t bound = libdeflate_zlib_compress_bound(compressor.c, rawBytes);
-  constexpr size_t kHeader = 8 + 25 + 8, kTrailer = 4 + 12;
-  std::unique_ptr<unsigned char[]> file(new (std::nothrow) unsigned char[kHeader + bound + kTrailer]);
-  if (!file) return out;
-  unsigned char* p = file.get();
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  p = std::copy(std::begin(kSignature), std::end(kSignature), p);
-  p = putBigEndian(p, 13);
-  unsigned char* type = p;
-  p = std::copy_n("IHDR", 4, p);
-  p = putBigEndian(p, static_cast<uint32_t>(w));
-  p = putBigEndian(p, static_cast<uint32_t>(h));
-  *p++ = 8;  // bits per sample
-  *p++ = 6;  // colour type: red, green, blue and alpha
-  *p++ = 0;  // deflate
-  *p++ = 0;  // adaptive filtering (each row names its filter)
-  *p++ = 0;  // not interlaced
-  p = endChunk(type, p);
-  unsigned char* idatLength = p;
-  p += 4;
-  type = p;
-  p = std::copy_n("IDAT", 4, p);
-  const size_t deflated = libdeflate_zlib_compress(compressor.c, memory, rawBytes, p, bound);
-  if (deflated == 0 || deflated > 0x7FFFFFFF) return out;
-  putBigEndian(idatLength, static_cast<uint32_t>(deflated));
-  p = endChunk(type, p + deflated);
-  p = putBigEndian(p, 0);
-  type = p;
-  p = std::copy_n("IEND", 4, p);
-  p = endChunk(type, p);
-  out.assign(file.get(), p);
-  return out;
+  return pngFromRows(memory, w, h);
 }
 
 }  // namespace
