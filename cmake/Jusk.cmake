@@ -98,3 +98,34 @@ function(jusk_tests target)
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${JUSK_TEST_BUNDLE} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
 endfunction()
+
+# jusk_module(NAME FOLDER DEPS...): every .cpp of FOLDER as a module loaded at run time,
+# lib<NAME>.so, target <NAME>_module. Only its entry is exported. It does not link the lower
+# layers (foundation, ui): it takes them from the program that loads it, so the process keeps
+# one copy of their state; such programs export their symbols (jusk_bundle_module).
+function(jusk_module name folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_library(${name}_module MODULE ${srcs})
+  set_target_properties(${name}_module PROPERTIES OUTPUT_NAME ${name} PREFIX lib SUFFIX .so
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+  target_include_directories(${name}_module PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name}_module PRIVATE ${ARGN})
+endfunction()
+
+# jusk_bundle_module(TARGET BUNDLE_DIR MODULE): MODULE's library copied into BUNDLE_DIR/Frameworks,
+# where TARGET, an executable of that bundle, loads it; TARGET exports its symbols to it.
+function(jusk_bundle_module target dir module)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(copy ${dir}/Frameworks/lib${module}.so)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/Frameworks
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${module}_module> ${copy}
+    DEPENDS ${module}_module
+    COMMENT "Copying the ${module} module into ${dir}/Frameworks")
+  add_custom_target(${target}_${module}_module ALL DEPENDS ${copy})
+  add_dependencies(${target} ${target}_${module}_module)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()

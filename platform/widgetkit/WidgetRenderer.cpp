@@ -1,8 +1,8 @@
 #include "platform/widgetkit/WidgetRenderer.h"
 
-#include "platform/render/CairoPlayer.h"
-#include "platform/render/Renderer.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/View.h"
+#include "platform/widgetkit/DrawingModule.h"
 #include "platform/widgetkit/WidgetCenter.h"
 
 #include <cctype>
@@ -63,10 +63,12 @@ std::optional<ui::DisplayList> drawEntry(const WidgetConfiguration& configuratio
         error = "widget \"" + configuration.kind() + "\" gave something that is not a view";
         return std::nullopt;
     }
+    const auto* drawing = drawingModule(error);
+    if (!drawing) return std::nullopt;
     ui::EnvironmentValues environment;
     environment.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
     environment.date = entry.date;
-    return render::layoutWidget(*view, uiFamily(family), environment);
+    return ui::layoutWidget(*view, uiFamily(family), environment, drawing->threadMeasurer());
 }
 
 std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& configuration, WidgetFamily family,
@@ -77,10 +79,12 @@ std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& con
     const std::string extension = options.format == "tree" ? "txt" : options.format;
     const std::string file = (std::filesystem::path(options.outDir) / (fileStem + "." + extension)).string();
     bool written = false;
+    // drawEntry has loaded the module already.
+    const auto* drawing = drawingModule(error);
     if (options.format == "png") {
-        written = render::writePNG(*list, options.scale, file);
+        written = drawing->writePNG(*list, options.scale, file);
     } else if (options.format == "svg") {
-        written = render::writeSVG(*list, file);
+        written = drawing->writeSVG(*list, file);
     } else {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << list->dump();

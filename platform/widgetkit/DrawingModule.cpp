@@ -1,0 +1,66 @@
+#include "platform/widgetkit/DrawingModule.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <system_error>
+
+namespace widgetkit {
+
+namespace {
+
+struct Loaded {
+    const render::ModuleFunctions* functions = nullptr;
+    std::string error;
+};
+
+Loaded load() {
+    Loaded loaded;
+    const auto path = drawingModulePath();
+    // RTLD_NOW: a symbol the program does not export shows up here, as a clear error, and not
+    // as a crash in the middle of a drawing.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        loaded.error = "cannot load the drawing module: " + std::string(reason ? reason : path.string());
+        return loaded;
+    }
+    using Entry = const render::ModuleFunctions* (*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, render::kModuleEntryName));
+    const render::ModuleFunctions* functions = entry ? entry() : nullptr;
+    if (!functions) {
+        loaded.error = "the drawing module " + path.string() + " has no entry";
+        return loaded;
+    }
+    if (functions->version != render::ModuleFunctions::kVersion) {
+        loaded.error = "the drawing module " + path.string() + " is of version " + std::to_string(functions->version) +
+                       ", expected " + std::to_string(render::ModuleFunctions::kVersion);
+        return loaded;
+    }
+    loaded.functions = functions;
+    return loaded;
+}
+
+}  // namespace
+
+std::filesystem::path drawingModulePath() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path(".") : exe.parent_path()) / "Frameworks" / "librender.so";
+}
+
+const render::ModuleFunctions* drawingModule(std::string& error) {
+    static const Loaded loaded = load();
+    if (!loaded.functions) error = loaded.error;
+    return loaded.functions;
+}
+
+}  // namespace widgetkit
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker reads its suppressions from the program when it starts, before any module is
+// loaded, so a program that may load the drawing module carries the fonts' suppression (see
+// platform/render/FontConfiguration.cpp). Weak: a program that links the drawing layer itself
+// has the same one already.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

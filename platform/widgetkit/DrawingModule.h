@@ -1,0 +1,25 @@
+// The drawing layer (cairo, pango, librsvg) as a module of the running program's bundle,
+// `<directory of the executable>/Frameworks/librender.so`, loaded the first time something is
+// drawn. Requests that only compute data (timelines, snapshots, the widget list) never load it,
+// so they start without mapping the drawing libraries.
+//
+// The module resolves the view layer's and foundation's functions against the program itself,
+// which therefore exports its symbols (the build does that for every program that draws).
+// Loaded once per process and never unloaded; any thread.
+#pragma once
+
+#include "platform/render/RenderModule.h"
+
+#include <filesystem>
+#include <string>
+
+namespace widgetkit {
+
+// Where the running program looks for the module.
+std::filesystem::path drawingModulePath();
+
+// The module's functions, or nothing with a one-line reason in `error` (missing, not loadable,
+// a different version).
+const render::ModuleFunctions* drawingModule(std::string& error);
+
+}  // namespace widgetkit
