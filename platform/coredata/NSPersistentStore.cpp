@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,8 @@ std::string newUUID() {
              static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
     return buf;
 }
+
+std::atomic<bool> opensExistingStoresForReadingOnly{false};
 
 int caseInsensitiveCollate(void*, int la, const void* a, int lb, const void* b) {
     return NSSortDescriptor::caseInsensitiveCompare(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
@@ -471,37 +475,23 @@ bool NSPersistentStore::openFile(NSError* error) {
             }
         }
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(error, storeError(NSPersistentStoreOpenError, db_ ? sqlite3_errmsg(db_) : "cannot open the store", path, rc));
-        return false;
+    // In a process that only reads, a store that is already there is opened for reading: the
+    // process then leaves each of its files as it was (see connect).
+    bool existing = false;
+    if (!memory && opensExistingStoresForReadingOnly.load()) {
+        struct stat st{};
+        existing = stat(path.c_str(), &st) == 0 && st.st_size > 0;
     }
-    sqlite3_extended_result_codes(db_, 0);
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_create_collation(db_, kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
-    auto exec = [&](const char* sql) {
-        char* msg = nullptr;
-        int r = sqlite3_exec(db_, sql, nullptr, nullptr, &msg);
-        if (r != SQLITE_OK) {
-            setError(error, storeError(r == SQLITE_NOTADB || r == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
-                                       msg ? msg : sqlite3_errstr(r), path, r));
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
-    };
-    if (!memory) {
-        // The write-ahead log and its index stay on disk when the store closes, as the platform
-        // leaves them: the next open (every widget process) does not create them again, and a
-        // backup finds all three files.
-        int persist = 1;
-        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-        if (!exec("PRAGMA journal_mode=WAL")) return false;
+    readOnly_ = existing && connect(true, &db_, nullptr) && holdsTables();
+    if (existing && !readOnly_) {
+        // Not readable without writing (no log index to read, a log to recover, ...): as a writer.
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
     }
+    if (!readOnly_ && !connect(false, &db_, error)) return false;
     // Does the file already hold a store?
     sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, storeError(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
                                    sqlite3_errmsg(db_), path, rc));
@@ -522,6 +512,85 @@ bool NSPersistentStore::openFile(NSError* error) {
         return false;
     }
     return checkSchema(error);
+}
+
+void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
+    opensExistingStoresForReadingOnly = readingOnly;
+}
+
+// Opens a connection with this layer's settings. Written to, a store is kept in WAL mode, and its
+// log and log index stay on disk when the store closes, as the platform leaves them: the next open
+// (every widget process) does not create them again, and a backup finds all three files.
+//
+// Read only, the log index ("-shm") is opened read only too. SQLite then reads a live writer's
+// index without touching it, and when no writer has the store open it builds a private index from
+// the log in its own memory instead of truncating and rebuilding the shared one. A writer coming
+// and going meanwhile is safe: the reader holds the lock that keeps a checkpoint from overwriting
+// what it reads, and it rechecks the log's header before trusting its private index. A read-only
+// connection never checkpoints, so the database file and the log are left as they are.
+bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
+    const bool memory = description_.type() == NSInMemoryStoreType;
+    const std::string& path = description_.URL();
+    std::string name = memory ? std::string(":memory:") : path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (readOnly) {
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+        name = "file:";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                name += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                name += escaped;
+            }
+        }
+        name += "?readonly_shm=1";
+    }
+    int rc = sqlite3_open_v2(name.c_str(), db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(NSPersistentStoreOpenError, *db ? sqlite3_errmsg(*db) : "cannot open the store", path, rc));
+        return false;
+    }
+    sqlite3_extended_result_codes(*db, 0);
+    sqlite3_busy_timeout(*db, 5000);
+    sqlite3_create_collation(*db, kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
+    if (memory || readOnly) return true;
+    int persist = 1;
+    sqlite3_file_control(*db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    char* msg = nullptr;
+    rc = sqlite3_exec(*db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        setError(error, storeError(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
+                                   msg ? msg : sqlite3_errstr(rc), path, rc));
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+// Whether the connection can read the schema and finds tables in it.
+bool NSPersistentStore::holdsTables() {
+    sqlite3_stmt* st = nullptr;
+    bool any = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK &&
+               sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) > 0;
+    sqlite3_finalize(st);
+    return any;
+}
+
+bool NSPersistentStore::makeWritable(NSError* error) {
+    if (!readOnly_) return true;
+    sqlite3* writable = nullptr;
+    if (!connect(false, &writable, error)) {
+        if (writable) sqlite3_close_v2(writable);
+        return false;
+    }
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
+    sqlite3_close_v2(db_);
+    db_ = writable;
+    readOnly_ = false;
+    return true;
 }
 
 bool NSPersistentStore::createSchema(NSError* error) {
@@ -638,6 +707,8 @@ bool NSPersistentStore::checkSchema(NSError* error) {
     bool missing = false;
     for (const auto& e : model_->entities()) missing = missing || !numbered.count(e->name());
     if (!missing) return true;
+    // Only saving needs the numbers: a store that cannot be written to still reads.
+    if (!makeWritable(nullptr)) return true;
     rc = sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         for (const auto& e : model_->entities()) {
@@ -914,6 +985,7 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
         return false;
     };
     if (error) *error = NSError();
+    if (!makeWritable(error)) return fail(SQLITE_CANTOPEN, "");
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "");
 

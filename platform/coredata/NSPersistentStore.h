@@ -58,6 +58,12 @@ public:
 
     static std::shared_ptr<NSPersistentStore> open(std::shared_ptr<const NSManagedObjectModel> model,
                                                    const NSPersistentStoreDescription& description, NSError* error);
+    // For a process that only reads stores another process writes (the widget host's extensions):
+    // from then on a store file that exists is opened for reading only, so that reading leaves all
+    // of its files as they were. A write still works: it reopens the store for writing first
+    // (but not while another read-only connection of the process has the same file open).
+    // Set once at start-up, before any store is opened.
+    static void setOpensExistingStoresForReadingOnly(bool readingOnly);
 
     struct Row {
         const NSEntityDescription* entity = nullptr;  // the row's own entity (by Z_ENT)
@@ -121,6 +127,10 @@ private:
     struct Layout;
     const Layout& layout(const NSEntityDescription* root) const;
     bool openFile(NSError* error);
+    bool connect(bool readOnly, sqlite3** db, NSError* error);
+    bool holdsTables();
+    // Reopens a store opened for reading as a writer (before its first write).
+    bool makeWritable(NSError* error);
     bool createSchema(NSError* error);
     bool checkSchema(NSError* error);
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
@@ -134,6 +144,7 @@ private:
     std::string identifier_;
     std::vector<const NSEntityDescription*> entities_;  // held by this store
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;  // opened for reading only, until the first write
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::recursive_mutex mutex_;

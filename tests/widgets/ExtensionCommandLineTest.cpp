@@ -1,6 +1,9 @@
 // The widget extension as the widget host runs it: the widget list, bad requests, containers that
-// are missing, empty, damaged or read-only.
+// are missing, empty, damaged or read-only, and a container the host app has open.
 #include "ExtensionHarness.h"
+
+#include "platform/foundation/NSFileManager.h"
+#include "store/DatastoreUtility.h"
 
 #include <map>
 
@@ -89,9 +92,6 @@ std::map<std::string, std::string> snapshotOfFiles(const std::filesystem::path& 
     std::map<std::string, std::string> files;
     for (auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         auto rel = std::filesystem::relative(e.path(), dir).string();
-        // The database engine's shared-memory index ("-shm") is rewritten by every reader of a
-        // write-ahead-logged store as part of its locking; it holds no data of the host app.
-        if (rel.size() > 4 && rel.compare(rel.size() - 4, 4, "-shm") == 0) continue;
         files[rel] = e.is_directory() ? std::string("<dir>") : harness::readFile(e.path());
     }
     return files;
@@ -130,6 +130,36 @@ TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouc
         EXPECT_EQ(b.out, a.out) << request[0] << (request.size() > 2 ? " " + request[2] : "");
     }
     EXPECT_EQ(changedFiles(before, snapshotOfFiles(readOnly)), std::vector<std::string>{});
+}
+
+// The host app keeps the store open and saves while the widgets are asked for: each answer shows
+// what the app has saved (as if it had been there from the start), and the extension leaves the
+// files, the log and its index included, exactly as the app left them.
+TEST_F(ExtensionCommandLineTest, ReadsWhatTheOpenAppSavesAndLeavesTheAppsFilesAlone) {
+    auto description = harness::baseDescription();
+    auto container = seed(description);
+    auto& files = foundation::NSFileManager::defaultManager();
+    files.setContainerOverride(container);
+    {
+        auto app = DatastoreUtility::initInMemoryStore(false);
+        for (double calories : {1200.0, 1750.0}) {
+            auto days = app->fetchObjectsWithEntityName("JuskDay", std::nullopt, std::nullopt);
+            ASSERT_EQ(days.size(), 1u);
+            days[0]->setValue(foundation::NSNumber::withDouble(calories), "currentCalories");
+            app->saveContext();
+
+            auto before = snapshotOfFiles(container);
+            auto live = ask(container, {"snapshot", "--kind", "FourCirclesWidget"});
+            EXPECT_EQ(changedFiles(before, snapshotOfFiles(container)), std::vector<std::string>{}) << calories;
+
+            auto seeded = description;
+            seeded["store"]["JuskDay"][0]["currentCalories"] = calories;
+            auto expected = ask(seed(seeded), {"snapshot", "--kind", "FourCirclesWidget"});
+            ASSERT_EQ(live.status, 0) << live.err;
+            EXPECT_EQ(live.body()["entry"], expected.body()["entry"]) << calories;
+        }
+    }
+    files.setContainerOverride(std::nullopt);
 }
 
 TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults) {
