@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -145,7 +147,66 @@ void drawText(cairo_t* cr, PangoContext* context, const ui::DrawTextCommand& tex
 
 }  // namespace
 
-void play(const ui::DisplayList& list, cairo_t* cr) {
+namespace {
+
+// The rows, in points, that a command may paint, antialiasing included, or nothing for a command
+// that changes what follows (a clip). Generous: it only serves to skip commands that cannot reach
+// the band being drawn.
+std::optional<std::pair<double, double>> verticalReach(const ui::DisplayCommand& command, double pixel) {
+  auto pathRows = [](const ui::Path& path) {
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+    auto take = [&](double y0, double y1) {
+      top = std::min(top, y0);
+      bottom = std::max(bottom, y1);
+    };
+    for (const auto& e : path.elements()) {
+      if (auto m = std::get_if<ui::Path::MoveTo>(&e)) {
+        take(m->to.y, m->to.y);
+      } else if (auto l = std::get_if<ui::Path::LineTo>(&e)) {
+        take(l->to.y, l->to.y);
+      } else if (auto a = std::get_if<ui::Path::Arc>(&e)) {
+        take(a->center.y - std::abs(a->radius), a->center.y + std::abs(a->radius));
+      }
+    }
+    return std::pair{top, bottom};
+  };
+  auto widened = [pixel](std::pair<double, double> rows, double by) {
+    return std::pair{rows.first - by - pixel, rows.second + by + pixel};
+  };
+  return std::visit(
+      [&](const auto& c) -> std::optional<std::pair<double, double>> {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, ui::FillPathCommand>) {
+          return widened(pathRows(c.path), 0);
+        } else if constexpr (std::is_same_v<T, ui::StrokePathCommand>) {
+          // Square caps reach half the width times the square root of two, mitred joins up to the
+          // miter limit times half the width.
+          const double limit = c.style.lineJoin == ui::LineJoin::miter ? std::max(c.style.miterLimit, 1.5) : 1.5;
+          return widened(pathRows(c.path), std::abs(c.style.lineWidth) / 2 * limit);
+        } else if constexpr (std::is_same_v<T, ui::DrawTextCommand>) {
+          // Marks above capitals and fallback faces rise higher than a line's ascent.
+          return widened({c.origin.y - 2.5 * c.font.size, c.origin.y + 1.5 * c.font.size}, 0);
+        } else if constexpr (std::is_same_v<T, ui::DrawImageCommand>) {
+          const double h = std::abs(c.rect.size.height);
+          return widened({c.rect.origin.y - h / 2, c.rect.origin.y + 1.5 * h}, 0);
+        } else {
+          return std::nullopt;
+        }
+      },
+      command);
+}
+
+// Whether a drawing command leaves any pixel on a canvas (cairo does nothing for a clear colour).
+bool paints(const ui::DisplayCommand& command) {
+  if (auto f = std::get_if<ui::FillPathCommand>(&command)) return f->color.alpha > 0;
+  if (auto s = std::get_if<ui::StrokePathCommand>(&command)) return s->color.alpha > 0;
+  if (auto t = std::get_if<ui::DrawTextCommand>(&command)) return t->color.alpha > 0;
+  if (auto i = std::get_if<ui::DrawImageCommand>(&command)) return !i->tint || i->tint->alpha > 0;
+  return false;
+}
+
+// Plays the commands that may paint rows from `top` to `bottom` (points) and every clip.
+void playRows(const ui::DisplayList& list, cairo_t* cr, double top, double bottom, double pixel) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -159,7 +220,21 @@ void play(const ui::DisplayList& list, cairo_t* cr) {
   pango_cairo_update_context(cr, context);
 
   int clips = 0;
+  const bool band = std::isfinite(top) || std::isfinite(bottom);
+  bool painted = false, markedDirty = false;
   for (const auto& command : list.commands) {
+    const auto reach = verticalReach(command, pixel);
+    if (band && painted && !markedDirty) {
+      // Cairo composites onto a surface that is still clear in a shortcut that rounds a little
+      // differently. On a whole canvas only the first drawing finds it clear: a band that the
+      // first drawing missed must not take the shortcut for the next one, or it shows a seam.
+      cairo_surface_t* target = cairo_get_target(cr);
+      cairo_surface_flush(target);
+      cairo_surface_mark_dirty(target);
+      markedDirty = true;
+    }
+    if (reach && !painted) painted = paints(command);
+    if (reach && (reach->second < top || reach->first > bottom)) continue;
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
@@ -197,105 +272,115 @@ void play(const ui::DisplayList& list, cairo_t* cr) {
   g_object_unref(context);
 }
 
+}  // namespace
+
+void play(const ui::DisplayList& list, cairo_t* cr) { playRows(list, cr, -HUGE_VAL, HUGE_VAL, 0); }
+
 namespace {
 
-// A canvas whose memory can also hold the picture's PNG rows: each row of N pixels takes 4N + 1
-// bytes there (a filter byte, then red, green, blue and alpha), one byte more than cairo's row.
-struct Canvas {
-  cairo_surface_t* surface = nullptr;
-  std::unique_ptr<unsigned char[]> memory;
-  bool ready() const { return surface && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-  ~Canvas() {
-    if (surface) cairo_surface_destroy(surface);
-  }
-};
+// Pixels of a drawing at a scale: at most 16384 a side; sizes that are not numbers give the
+// smallest canvas.
+int canvasPixels(double points, double scale) {
+  const double pixels = points * scale;
+  return pixels > 1 ? static_cast<int>(std::ceil(std::min(pixels, 16384.0))) : 1;
+}
 
-// Draws into the calling thread's canvas, made again only when the size changes: fresh memory of a
-// few megabytes costs more in first-touch page faults than the drawing itself.
-Canvas& drawRaster(const ui::DisplayList& list, double scale) {
-  // A canvas of at most 16384 pixels a side; sizes that are not numbers give the smallest one.
-  auto pixels = [](double points) {
-    return points > 1 ? static_cast<int>(std::ceil(std::min(points, 16384.0))) : 1;
-  };
-  const int w = pixels(list.size.width * scale);
-  const int h = pixels(list.size.height * scale);
-  thread_local Canvas canvas;
-  if (!canvas.surface || cairo_image_surface_get_width(canvas.surface) != w ||
-      cairo_image_surface_get_height(canvas.surface) != h) {
-    if (canvas.surface) cairo_surface_destroy(canvas.surface);
-    canvas.surface = nullptr;
-    canvas.memory.reset();
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-    const size_t bytes = std::max(static_cast<size_t>(stride), pngRowBytes(w)) * static_cast<size_t>(h);
-    canvas.memory.reset(new (std::nothrow) unsigned char[bytes]);
-    if (canvas.memory) {
-      canvas.surface = cairo_image_surface_create_for_data(canvas.memory.get(), CAIRO_FORMAT_ARGB32, w, h, stride);
+// A surface kept by the calling thread and made again only when the size changes: fresh memory of
+// a few megabytes costs more in first-touch page faults than the drawing itself.
+cairo_surface_t* threadSurface(int width, int height) {
+  struct Surface {
+    cairo_surface_t* surface = nullptr;
+    ~Surface() {
+      if (surface) cairo_surface_destroy(surface);
     }
+  };
+  thread_local Surface kept;
+  if (!kept.surface || cairo_image_surface_get_width(kept.surface) != width ||
+      cairo_image_surface_get_height(kept.surface) != height) {
+    if (kept.surface) cairo_surface_destroy(kept.surface);
+    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   }
-  if (!canvas.ready()) return canvas;
-  cairo_t* cr = cairo_create(canvas.surface);
+  return kept.surface;
+}
+
+// Draws pixel rows from `firstRow` on into the surface, cleared first.
+void drawRows(const ui::DisplayList& list, double scale, cairo_surface_t* surface, int firstRow) {
+  cairo_t* cr = cairo_create(surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_translate(cr, 0, -firstRow);
   cairo_scale(cr, scale, scale);
-  play(list, cr);
+  const int rows = cairo_image_surface_get_height(surface);
+  playRows(list, cr, firstRow / scale, (firstRow + rows) / scale, 1 / scale);
   cairo_destroy(cr);
-  cairo_surface_flush(canvas.surface);
-  return canvas;
+  cairo_surface_flush(surface);
 }
 
 // Straight-alpha RGBA bytes of a row of premultiplied ARGB32 words. Most pixels of a widget are
 // opaque: those only swap red and blue (a loop the compiler vectorises); the few translucent ones
 // are divided out afterwards, rounded to the nearest value.
-void unpremultiplyRow(const uint32_t* src, uint32_t* dst, int width) {
+void unpremultiplyRow(const uint32_t* src, unsigned char* dst, int width) {
   static_assert(std::endian::native == std::endian::little, "PNG bytes are built as little-endian words");
   for (int x = 0; x < width; ++x) {
     const uint32_t v = src[x];
-    dst[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    const uint32_t rgba = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    std::memcpy(dst + 4 * x, &rgba, 4);
   }
   for (int x = 0; x < width; ++x) {
     const uint32_t v = src[x];
     const uint32_t a = v >> 24;
     if (a == 255) continue;
+    unsigned char* p = dst + 4 * x;
     if (a == 0) {
-      dst[x] = 0;
+      std::memset(p, 0, 4);
       continue;
     }
-    const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-    dst[x] = (a << 24) | (((b * 255 + a / 2) / a) << 16) | (((g * 255 + a / 2) / a) << 8) | ((r * 255 + a / 2) / a);
+    p[0] = static_cast<unsigned char>((((v >> 16) & 0xFF) * 255 + a / 2) / a);
+    p[1] = static_cast<unsigned char>((((v >> 8) & 0xFF) * 255 + a / 2) / a);
+    p[2] = static_cast<unsigned char>(((v & 0xFF) * 255 + a / 2) / a);
   }
 }
 
-// The PNG of the canvas just drawn, its memory turned into PNG rows on the way (the canvas is
-// cleared before every drawing). Rows are not filtered: the drawings are mostly flat colour, which
-// compresses well as it is.
-std::vector<unsigned char> encodeCanvas(Canvas& canvas) {
-  std::vector<unsigned char> out;
-  if (!canvas.ready()) return out;
-  const int w = cairo_image_surface_get_width(canvas.surface), h = cairo_image_surface_get_height(canvas.surface);
-  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas.surface));
-  const size_t rowBytes = pngRowBytes(w);
-  unsigned char* memory = canvas.memory.get();
+// Drawn and written a band of rows at a time, so that the whole picture is never in memory: a
+// widget at 3x is two megabytes of pixels, a band a tenth of it. Commands that cannot reach a
+// band are skipped; the bands join without a seam because each is the same drawing, shifted by
+// whole pixels.
+constexpr int kBandRows = 64;
 
-  // PNG row y starts at y * rowBytes, at or after cairo's row y (stride is 4w, one byte less), so
-  // going from the last row up, each row is written over itself and rows already done only.
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int y = h - 1; y >= 0; --y) {
-    unpremultiplyRow(reinterpret_cast<const uint32_t*>(memory + static_cast<size_t>(y) * stride), row.data(), w);
-    unsigned char* dst = memory + static_cast<size_t>(y) * rowBytes;
-    dst[0] = 0;  // no filter
-    std::memcpy(dst + 1, row.data(), rowBytes - 1);
+std::vector<unsigned char> encodeBands(const ui::DisplayList& list, double scale) {
+  const int w = canvasPixels(list.size.width, scale), h = canvasPixels(list.size.height, scale);
+  cairo_surface_t* band = threadSurface(w, std::min(kBandRows, h));
+  if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) return {};
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(band));
+  const size_t rowBytes = pngRowBytes(w);
+  // The band's PNG rows, after the last row of the band before: matches look one row back.
+  thread_local std::vector<unsigned char> rows;
+  rows.resize(rowBytes * (kBandRows + 1));
+  PNGStream png(w, h);
+  for (int first = 0; first < h; first += kBandRows) {
+    const int count = std::min(kBandRows, h - first);
+    drawRows(list, scale, band, first);
+    if (first > 0) std::memcpy(rows.data(), rows.data() + rowBytes * kBandRows, rowBytes);
+    const unsigned char* pixels = cairo_image_surface_get_data(band);
+    for (int y = 0; y < count; ++y) {
+      unsigned char* row = rows.data() + rowBytes * static_cast<size_t>(y + 1);
+      row[0] = 0;  // no filter: the drawings are mostly flat colour, which compresses well as it is
+      unpremultiplyRow(reinterpret_cast<const uint32_t*>(pixels + stride * static_cast<size_t>(y)), row + 1, w);
+    }
+    png.addRows(rows.data() + rowBytes, count);
   }
-  return pngFromRows(memory, w, h);
+  return png.finish();
 }
 
 }  // namespace
 
 Bitmap rasterize(const ui::DisplayList& list, double scale) {
-  const Canvas& canvas = drawRaster(list, scale);
+  cairo_surface_t* surface =
+      threadSurface(canvasPixels(list.size.width, scale), canvasPixels(list.size.height, scale));
   Bitmap bitmap;
-  if (!canvas.ready()) return bitmap;
-  cairo_surface_t* surface = canvas.surface;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return bitmap;
+  drawRows(list, scale, surface, 0);
   bitmap.width = cairo_image_surface_get_width(surface);
   bitmap.height = cairo_image_surface_get_height(surface);
   bitmap.stride = cairo_image_surface_get_stride(surface);
@@ -304,9 +389,7 @@ Bitmap rasterize(const ui::DisplayList& list, double scale) {
   return bitmap;
 }
 
-std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale) {
-  return encodeCanvas(drawRaster(list, scale));
-}
+std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale) { return encodeBands(list, scale); }
 
 bool writePNG(const ui::DisplayList& list, double scale, const std::string& path) {
   auto bytes = encodePNG(list, scale);

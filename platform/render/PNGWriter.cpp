@@ -21,7 +21,7 @@ constexpr size_t kMinMatch = 3, kMaxMatch = 258, kMaxDistance = 32768;
 // Bits for the stream, least significant first, as deflate packs them.
 class BitWriter {
  public:
-  explicit BitWriter(unsigned char* out) : out_(out) {}
+  BitWriter(unsigned char* out, uint64_t bits, int count) : out_(out), bits_(bits), count_(count) {}
   // Up to 32 bits.
   void put(uint32_t value, int count) {
     bits_ |= static_cast<uint64_t>(value) << count_;
@@ -34,6 +34,10 @@ class BitWriter {
       count_ -= 32;
     }
   }
+  // Where the next whole word goes, and the bits that wait for it.
+  unsigned char* end() const { return out_; }
+  uint64_t pendingBits() const { return bits_; }
+  int pendingCount() const { return count_; }
   // Pads the last byte with zero bits; returns the end of the written bytes.
   unsigned char* finish() {
     while (count_ > 0) {
@@ -47,8 +51,8 @@ class BitWriter {
 
  private:
   unsigned char* out_;
-  uint64_t bits_ = 0;
-  int count_ = 0;
+  uint64_t bits_;
+  int count_;
 };
 
 uint32_t reversed(uint32_t code, int length) {
@@ -121,14 +125,9 @@ size_t matchLength(const unsigned char* a, const unsigned char* b, size_t limit)
   return n;
 }
 
-// The zlib stream of `data` (one block of fixed codes) into `out`, which has room for
-// deflateBound(size); returns the end of the written bytes.
-unsigned char* deflateRows(const unsigned char* data, size_t size, size_t rowBytes, unsigned char* out) {
+// Codes `size` bytes from `data` on; matches may refer to the `lookBack` bytes before `data`.
+void codeBytes(const unsigned char* data, size_t size, size_t lookBack, size_t rowBytes, BitWriter& bits) {
   const Tables& t = tables();
-  *out++ = 0x78;  // deflate, 32 KB window
-  *out++ = 0x01;  // no dictionary, fastest; makes the header a multiple of 31
-  BitWriter bits(out);
-  bits.put(0b011, 3);  // the last block, fixed codes
   const Code left = distanceCode(4);
   const bool useAbove = rowBytes <= kMaxDistance;
   const Code above = useAbove ? distanceCode(rowBytes) : Code{};
@@ -137,11 +136,11 @@ unsigned char* deflateRows(const unsigned char* data, size_t size, size_t rowByt
     const size_t limit = std::min(kMaxMatch, size - i);
     size_t best = 0;
     const Code* distance = nullptr;
-    if (useAbove && i >= rowBytes) {
+    if (useAbove && i + lookBack >= rowBytes) {
       best = matchLength(data + i, data + i - rowBytes, limit);
       distance = &above;
     }
-    if (best < limit && i >= 4) {
+    if (best < limit && i + lookBack >= 4) {
       const size_t n = matchLength(data + i, data + i - 4, limit);
       if (n > best) {
         best = n;
@@ -159,15 +158,10 @@ unsigned char* deflateRows(const unsigned char* data, size_t size, size_t rowByt
       ++i;
     }
   }
-  bits.put(t.endOfBlock.bits, t.endOfBlock.length);
-  out = bits.finish();
-  const uint32_t adler = libdeflate_adler32(1, data, size);
-  for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<unsigned char>(adler >> shift);
-  return out;
 }
 
-// Room for the zlib stream of `size` bytes: every byte a literal of at most nine bits.
-size_t deflateBound(size_t size) { return 2 + size + size / 8 + 8 + 4; }
+// Room for the codes of `size` bytes: every byte a literal of at most nine bits, and a word.
+size_t codeBound(size_t size) { return size + size / 8 + 8; }
 
 unsigned char* putBigEndian(unsigned char* p, uint32_t v) {
   p[0] = static_cast<unsigned char>(v >> 24);
@@ -185,18 +179,19 @@ unsigned char* endChunk(unsigned char* type, unsigned char* end) {
 }  // namespace
 
 std::vector<unsigned char> pngFromRows(const unsigned char* rows, int width, int height) {
-  std::vector<unsigned char> png;
-  if (width <= 0 || height <= 0) return png;
-  const size_t rowBytes = pngRowBytes(width);
-  const size_t size = rowBytes * static_cast<size_t>(height);
-  const size_t bound = deflateBound(size);
-  if (bound > 0x7FFFFFFF) return png;  // more than one IDAT chunk can hold
-  // The file is built in memory that is only touched as far as it goes: the bound is the size of
-  // the picture, the file a small part of it.
-  constexpr size_t kHeader = 8 + 25 + 8, kTrailer = 4 + 12;
-  std::unique_ptr<unsigned char[]> file(new (std::nothrow) unsigned char[kHeader + bound + kTrailer]);
-  if (!file) return png;
-  unsigned char* p = file.get();
+  PNGStream png(width, height);
+  png.addRows(rows, height);
+  return png.finish();
+}
+
+PNGStream::PNGStream(int width, int height) : width_(width), height_(height) {
+  if (width <= 0 || height <= 0 || pngRowBytes(width) > 0x7FFFFFFF / static_cast<size_t>(height)) {
+    width_ = height_ = 0;
+    return;
+  }
+  reserve(64 * 1024);
+  if (!file_) return;
+  unsigned char* p = file_.get();
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   p = std::copy(std::begin(kSignature), std::end(kSignature), p);
   p = putBigEndian(p, 13);
@@ -210,18 +205,63 @@ std::vector<unsigned char> pngFromRows(const unsigned char* rows, int width, int
   *p++ = 0;  // adaptive filtering (each row names its filter)
   *p++ = 0;  // not interlaced
   p = endChunk(type, p);
-  unsigned char* idatLength = p;
-  p += 4;
-  type = p;
+  idatStart_ = static_cast<size_t>(p - file_.get());
+  p += 4;  // the length, once known
   p = std::copy_n("IDAT", 4, p);
-  unsigned char* deflated = deflateRows(rows, size, rowBytes, p);
-  putBigEndian(idatLength, static_cast<uint32_t>(deflated - p));
-  p = endChunk(type, deflated);
+  *p++ = 0x78;  // deflate, 32 KB window
+  *p++ = 0x01;  // no dictionary, fastest; makes the header a multiple of 31
+  size_ = static_cast<size_t>(p - file_.get());
+  bits_ = 0b011;  // one block, the last, with the fixed codes
+  bitCount_ = 3;
+}
+
+PNGStream::~PNGStream() = default;
+
+// Room for `more` bytes past the end; the memory is only touched as far as it is written.
+void PNGStream::reserve(size_t more) {
+  if (size_ + more <= capacity_) return;
+  const size_t capacity = std::max(size_ + more, capacity_ * 2);
+  std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[capacity]);
+  if (grown && size_ > 0) std::memcpy(grown.get(), file_.get(), size_);
+  file_ = std::move(grown);
+  capacity_ = file_ ? capacity : 0;
+  if (!file_) width_ = height_ = 0;  // out of memory: the stream gives nothing
+}
+
+void PNGStream::addRows(const unsigned char* rows, int count) {
+  count = std::min(count, height_ - rowsAdded_);
+  if (count <= 0) return;
+  const size_t rowBytes = pngRowBytes(width_);
+  const size_t size = rowBytes * static_cast<size_t>(count);
+  reserve(codeBound(size));
+  if (!file_) return;
+  BitWriter bits(file_.get() + size_, bits_, bitCount_);
+  codeBytes(rows, size, rowsAdded_ > 0 ? rowBytes : 0, rowBytes, bits);
+  size_ = static_cast<size_t>(bits.end() - file_.get());
+  bits_ = bits.pendingBits();
+  bitCount_ = bits.pendingCount();
+  adler_ = libdeflate_adler32(adler_, rows, size);
+  rowsAdded_ += count;
+}
+
+std::vector<unsigned char> PNGStream::finish() {
+  std::vector<unsigned char> png;
+  if (!file_ || rowsAdded_ < height_ || height_ == 0) return png;
+  reserve(8 + 4 + 4 + 12);
+  if (!file_) return png;
+  BitWriter bits(file_.get() + size_, bits_, bitCount_);
+  const Code& end = tables().endOfBlock;
+  bits.put(end.bits, end.length);
+  unsigned char* p = bits.finish();
+  p = putBigEndian(p, adler_);
+  unsigned char* idat = file_.get() + idatStart_;
+  putBigEndian(idat, static_cast<uint32_t>(p - (idat + 8)));
+  p = endChunk(idat + 4, p);
   p = putBigEndian(p, 0);
-  type = p;
+  unsigned char* type = p;
   p = std::copy_n("IEND", 4, p);
   p = endChunk(type, p);
-  png.assign(file.get(), p);
+  png.assign(file_.get(), p);
   return png;
 }
 

@@ -162,6 +162,24 @@ DisplayList translucentScene(CGSize size) {
   return list;
 }
 
+// Shapes that reach well past the rows of their points: a thick mitred zigzag, a tall text, a
+// circle drawn as one arc, across a canvas tall enough to be drawn in several bands.
+DisplayList reachingScene() {
+  DisplayList list;
+  list.size = {120, 100};
+  Path zigzag;
+  zigzag.move({5, 21});
+  zigzag.addLine({30, 22});
+  zigzag.addLine({55, 21});
+  zigzag.addLine({80, 43});
+  list.commands.push_back(StrokePathCommand{zigzag, {0.2, 0.3, 0.9, 1}, StrokeStyle{14, LineCap::square, LineJoin::miter, 10}});
+  list.commands.push_back(DrawTextCommand{{4, 64}, "\u00c9g", Font::custom("SFProDisplay-Bold", 40), {0.8, 0.1, 0.3, 0.9}, 40});
+  Path circle;
+  circle.addArc({90, 70}, 25, Angle::degrees(0), Angle::degrees(360), false);
+  list.commands.push_back(FillPathCommand{circle, {0.1, 0.7, 0.2, 0.5}});
+  return list;
+}
+
 struct Decoded {
   int width = 0, height = 0;
   std::vector<unsigned char> rgba;  // straight alpha, 4 bytes a pixel
@@ -200,6 +218,7 @@ TEST(CairoPlayer, PNGDecodesToExactlyTheDrawnPixels) {
       {"translucent at 3x", translucentScene({61, 40}), 3},
       {"widget", render::layoutWidget(ZStack({View(Color(0.2, 0.6, 0.3)), Text("12:34")}), WidgetFamily::systemMedium, {}), 3},
       {"one pixel", translucentScene({0.2, 0.2}), 1},
+      {"shapes reaching past their points", reachingScene(), 3},
   };
   std::vector<unsigned char> first;
   for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 // PNG files from rows: whatever the pixels (flat runs, rows repeating the one above, noise that
-// does not compress, rows too wide to look back at), libpng reads back exactly the same bytes.
+// does not compress, rows too wide to look back at), and whether the rows come at once or a few at
+// a time, libpng reads back exactly the same bytes.
 #include "platform/render/PNGWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -89,10 +91,20 @@ TEST(PNGWriter, LibpngReadsBackTheSamePixels) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     EXPECT_TRUE(decoded == withoutFilterBytes(rows, c.width, c.height));
+
+    // A row at a time, then in uneven groups: matches look back into the rows given before.
+    render::PNGStream stream(c.width, c.height);
+    int added = 0;
+    for (int group = 1; added < c.height; group = group * 2 + 1) {
+      const int count = std::min(group, c.height - added);
+      stream.addRows(rows.data() + pngRowBytes(c.width) * static_cast<size_t>(added), count);
+      added += count;
+    }
+    EXPECT_TRUE(decode(stream.finish(), width, height) == withoutFilterBytes(rows, c.width, c.height));
   }
 }
 
-TEST(PNGWriter, FlatPicturesComeOutSmallAndSizesThatAreNotPositiveGiveNothing) {
+TEST(PNGWriter, FlatPicturesComeOutSmallAndIncompletePicturesGiveNothing) {
   const auto rows = rowsOf(1092, 510, [](int x, int y) { return x > 500 && y > 300 ? 0x2A71CDFFu : 0xFFFFFFFFu; });
   const auto file = pngFromRows(rows.data(), 1092, 510);
   ASSERT_FALSE(file.empty());
@@ -102,4 +114,7 @@ TEST(PNGWriter, FlatPicturesComeOutSmallAndSizesThatAreNotPositiveGiveNothing) {
 
   EXPECT_TRUE(pngFromRows(rows.data(), 0, 5).empty());
   EXPECT_TRUE(pngFromRows(rows.data(), 5, -1).empty());
+  render::PNGStream unfinished(1092, 510);
+  unfinished.addRows(rows.data(), 509);
+  EXPECT_TRUE(unfinished.finish().empty());  // a row short
 }
