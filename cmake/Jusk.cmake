@@ -102,7 +102,7 @@ endfunction()
 # jusk_module(NAME FOLDER DEPS...): every .cpp of FOLDER as a module loaded at run time,
 # lib<NAME>.so, target <NAME>_module. Only its entry is exported. It does not link the lower
 # layers (foundation, ui): it takes them from the program that loads it, so the process keeps
-# one copy of their state; such programs export their symbols (jusk_bundle_module).
+# one copy of their state; such programs export what it takes (jusk_bundle_module).
 function(jusk_module name folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   add_library(${name}_module MODULE ${srcs})
@@ -111,10 +111,19 @@ function(jusk_module name folder)
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
   target_include_directories(${name}_module PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name}_module PRIVATE ${ARGN})
+  # The symbols it takes from the program, as a dynamic list for the programs' link.
+  set(imports ${CMAKE_BINARY_DIR}/modules/lib${name}.imports)
+  add_custom_command(OUTPUT ${imports}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${name}_module> -DOUT=${imports}
+            -P ${CMAKE_SOURCE_DIR}/cmake/JuskModuleImports.cmake
+    DEPENDS ${name}_module ${CMAKE_SOURCE_DIR}/cmake/JuskModuleImports.cmake
+    COMMENT "Listing what the ${name} module takes from the program")
+  add_custom_target(${name}_module_imports DEPENDS ${imports})
 endfunction()
 
 # jusk_bundle_module(TARGET BUNDLE_DIR MODULE): MODULE's library copied into BUNDLE_DIR/Frameworks,
-# where TARGET, an executable of that bundle, loads it; TARGET exports its symbols to it.
+# where TARGET, an executable of that bundle, loads it; TARGET exports to it the symbols it takes
+# (only those: a long export table costs every program start).
 function(jusk_bundle_module target dir module)
   if(NOT TARGET ${target})
     return()
@@ -126,6 +135,8 @@ function(jusk_bundle_module target dir module)
     DEPENDS ${module}_module
     COMMENT "Copying the ${module} module into ${dir}/Frameworks")
   add_custom_target(${target}_${module}_module ALL DEPENDS ${copy})
-  add_dependencies(${target} ${target}_${module}_module)
-  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  add_dependencies(${target} ${target}_${module}_module ${module}_module_imports)
+  set(imports ${CMAKE_BINARY_DIR}/modules/lib${module}.imports)
+  target_link_options(${target} PRIVATE -Wl,--dynamic-list=${imports})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${imports})
 endfunction()

@@ -4,7 +4,8 @@
 // so they start without mapping the drawing libraries.
 //
 // The module resolves the view layer's and foundation's functions against the program itself,
-// which therefore exports its symbols (the build does that for every program that draws).
+// so that the process keeps one copy of their state; the build has every program that loads the
+// module export exactly the symbols the module takes.
 // Loaded once per process and never unloaded; any thread.
 #pragma once
 
