@@ -4,6 +4,7 @@
 #include "widgets/FoodViews.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/render/CairoPlayer.h"
 #include "platform/render/PangoTextMeasurer.h"
 #include "platform/ui/Layout.h"
 
@@ -23,6 +24,26 @@ std::vector<std::string> appLanguages() {
     }
     std::sort(codes.begin(), codes.end());
     return codes;
+}
+
+struct Ink {
+    double coverage = 0;  // summed alpha, in pixels
+    int coloured = 0;     // pixels whose red, green and blue differ clearly
+};
+
+// What a text leaves on a transparent canvas, drawn black at twice the point size.
+Ink inkOf(const Text& text, render::PangoTextMeasurer& m) {
+    DisplayList l = layout(text.foregroundColor(Color(0, 0, 0)), {120, 40}, {}, m);
+    render::Bitmap b = render::rasterize(l, 2);
+    Ink ink;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            const unsigned char* px = &b.data[static_cast<size_t>(y) * b.stride + static_cast<size_t>(x) * 4];
+            ink.coverage += px[3] / 255.0;
+            if (std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]}) > 40) ++ink.coloured;
+        }
+    }
+    return ink;
 }
 
 DisplayList draw(const View& v, WidgetFamily family, render::PangoTextMeasurer& m) {
@@ -81,4 +102,14 @@ TEST(LocalizedDrawing, EmojiRowDrawsWithGlyphsAtTheTextSize) {
         EXPECT_LT(row.size.width, 4 * 12 * 1.6 + 3 * 6) << emoji;
         EXPECT_LT(row.size.height, 12 * 2.0) << emoji;
     }
+}
+
+// Emoji keep their own colours whatever the text colour; letters, digits and Chinese drawn in
+// black stay grey.
+TEST(LocalizedDrawing, EmojiKeepTheirColours) {
+    render::PangoTextMeasurer m;
+    const Ink plain = inkOf(Text("Egg 12 断食").font(Font::custom("SFUIDisplay-Regular", 12)), m);
+    EXPECT_GT(plain.coverage, 50);
+    EXPECT_EQ(plain.coloured, 0);
+    EXPECT_GT(inkOf(Text("🥑 🥚").font(Font::custom("SFUIDisplay-Regular", 12)), m).coloured, 100);
 }
