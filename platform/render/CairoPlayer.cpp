@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <utility>
 
@@ -343,10 +341,11 @@ void unpremultiplyRow(const uint32_t* src, unsigned char* dst, int width) {
 }
 
 // Drawn and written a band of rows at a time, so that the whole picture is never in memory: a
-// widget at 3x is two megabytes of pixels, a band a tenth of it. Commands that cannot reach a
-// band are skipped; the bands join without a seam because each is the same drawing, shifted by
-// whole pixels.
-constexpr int kBandRows = 64;
+// widget at 3x is two megabytes of pixels, a band a quarter of it. Every band strokes again the
+// shapes that reach it, so much thinner bands cost more time than they save memory. Commands that
+// cannot reach a band are skipped; the bands join without a seam because each is the same
+// drawing, shifted by whole pixels.
+constexpr int kBandRows = 128;
 
 std::vector<unsigned char> encodeBands(const ui::DisplayList& list, double scale) {
   const int w = canvasPixels(list.size.width, scale), h = canvasPixels(list.size.height, scale);
