@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <vector>
 
 using foundation::NSLog;
 using foundation::NSNumber;
@@ -136,6 +138,247 @@ nlohmann::json jsonOfNumber(const NSNumber& n) {
 
 }  // namespace
 
+// Reads servings straight from their JSON text, without building a document first: the text as
+// the host app writes it (one object, or an array of objects, whose members hold numbers, texts,
+// booleans or null) is read in one pass into the fields, with the readers' rules of
+// `safeNumberForKey` and `safeStringForKey`, and a member that appears twice counts with its last
+// value, as in the document. Anything else (nested values, escaped code points, numbers of more
+// than 18 digits or out of range, and every text that is not valid JSON) makes it give up, and the
+// caller reads the text through the document instead, which gives the same servings or the same
+// error.
+class JuskServingPresentable::TextReader {
+public:
+    explicit TextReader(std::string_view text) : s_(text) {}
+
+    // The whole text is one object.
+    bool readObjectText(JuskServingPresentable& out) {
+        skipSpace();
+        if (!at('{') || !readObject(out)) return false;
+        skipSpace();
+        return pos_ == s_.size();
+    }
+
+    // The whole text is an array of objects.
+    bool readArrayText(std::vector<Ptr>& out) {
+        skipSpace();
+        if (!consume('[')) return false;
+        skipSpace();
+        if (!consume(']')) {
+            for (;;) {
+                skipSpace();
+                if (!at('{')) return false;
+                auto serving = std::make_shared<JuskServingPresentable>();
+                if (!readObject(*serving)) return false;
+                out.push_back(std::move(serving));
+                skipSpace();
+                if (consume(',')) continue;
+                if (consume(']')) break;
+                return false;
+            }
+        }
+        skipSpace();
+        return pos_ == s_.size();
+    }
+
+private:
+    struct Scalar {
+        enum Kind { null, boolean, integer, real, text } kind = null;
+        bool boolean_ = false;
+        int64_t integer_ = 0;
+        double real_ = 0;
+        std::string text_;
+        NSNumber number() const {
+            switch (kind) {
+            case boolean: return NSNumber::withBool(boolean_);
+            case integer: return NSNumber::withInteger(integer_);
+            case real: return NSNumber::withDouble(real_);
+            default: return NSNumber();
+            }
+        }
+    };
+
+    // The field of a member name; the names are told apart by length first.
+    static const Field* field(std::string_view key) {
+        constexpr size_t kLongest = 32;
+        static const auto byLength = [] {
+            std::array<std::vector<const Field*>, kLongest + 1> table;
+            for (const Field& f : kJSONFields) table[std::string_view(f.key).size()].push_back(&f);
+            return table;
+        }();
+        if (key.size() > kLongest) return nullptr;
+        for (const Field* f : byLength[key.size()])
+            if (key == f->key) return f;
+        return nullptr;
+    }
+
+    static void assign(JuskServingPresentable& out, const Field& f, Scalar& v) {
+        if (f.number) {
+            out.*(f.number) = v.kind == Scalar::text ? NSNumber::withDouble(leadingDouble(v.text_)) : v.number();
+        } else if (v.kind == Scalar::text) {
+            out.*(f.text) = std::move(v.text_);
+        } else if (v.kind == Scalar::null) {
+            out.*(f.text) = std::nullopt;
+        } else {
+            out.*(f.text) = v.number().stringValue();
+        }
+    }
+
+    bool at(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+    bool consume(char c) {
+        if (!at(c)) return false;
+        ++pos_;
+        return true;
+    }
+    void skipSpace() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    }
+
+    bool readObject(JuskServingPresentable& out) {
+        ++pos_;  // '{'
+        skipSpace();
+        if (consume('}')) return true;
+        for (;;) {
+            skipSpace();
+            if (!readString(key_)) return false;
+            skipSpace();
+            if (!consume(':')) return false;
+            skipSpace();
+            if (!readScalar(value_)) return false;
+            if (const Field* f = field(key_)) assign(out, *f, value_);
+            skipSpace();
+            if (consume(',')) continue;
+            return consume('}');
+        }
+    }
+
+    // The bytes of one well-formed UTF-8 sequence starting at `i`, or 0.
+    size_t utf8Sequence(size_t i) const {
+        auto byte = [&](size_t k) { return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0u; };
+        const unsigned c = byte(i);
+        auto tail = [&](size_t k) { return byte(k) >= 0x80 && byte(k) <= 0xBF; };
+        if (c >= 0xC2 && c <= 0xDF) return tail(i + 1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+            return byte(i + 1) >= lo && byte(i + 1) <= hi && tail(i + 2) ? 3 : 0;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+            return byte(i + 1) >= lo && byte(i + 1) <= hi && tail(i + 2) && tail(i + 3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    bool readString(std::string& out) {
+        if (!consume('"')) return false;
+        out.clear();
+        size_t run = pos_;
+        while (pos_ < s_.size()) {
+            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+            if (c == '"') {
+                out.append(s_.substr(run, pos_ - run));
+                ++pos_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c < 0x80 && c != '\\') {
+                ++pos_;
+                continue;
+            }
+            if (c >= 0x80) {
+                const size_t n = utf8Sequence(pos_);
+                if (n == 0) return false;
+                pos_ += n;
+                continue;
+            }
+            out.append(s_.substr(run, pos_ - run));
+            if (++pos_ >= s_.size()) return false;
+            switch (s_[pos_]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false;  // code points and anything unknown
+            }
+            run = ++pos_;
+        }
+        return false;
+    }
+
+    bool literal(std::string_view word) {
+        if (s_.substr(pos_, word.size()) != word) return false;
+        pos_ += word.size();
+        return true;
+    }
+
+    bool readScalar(Scalar& v) {
+        if (pos_ >= s_.size()) return false;
+        const char c = s_[pos_];
+        if (c == '"') {
+            v.kind = Scalar::text;
+            return readString(v.text_);
+        }
+        if (c == 't' || c == 'f') {
+            v.kind = Scalar::boolean;
+            v.boolean_ = c == 't';
+            return literal(c == 't' ? "true" : "false");
+        }
+        if (c == 'n') {
+            v.kind = Scalar::null;
+            return literal("null");
+        }
+        return readNumber(v);
+    }
+
+    bool readNumber(Scalar& v) {
+        const size_t start = pos_;
+        const bool negative = consume('-');
+        const size_t digitsStart = pos_;
+        if (consume('0')) {
+        } else if (pos_ < s_.size() && s_[pos_] >= '1' && s_[pos_] <= '9') {
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        } else {
+            return false;
+        }
+        const size_t digitsEnd = pos_;
+        bool integral = true;
+        if (consume('.')) {
+            integral = false;
+            if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        }
+        if (at('e') || at('E')) {
+            integral = false;
+            ++pos_;
+            if (at('+') || at('-')) ++pos_;
+            if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
+            while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
+        }
+        if (integral) {
+            if (digitsEnd - digitsStart > 18) return false;
+            int64_t n = 0;
+            for (size_t i = digitsStart; i < digitsEnd; ++i) n = n * 10 + (s_[i] - '0');
+            v.kind = Scalar::integer;
+            v.integer_ = negative ? -n : n;
+            return true;
+        }
+        double d = 0;
+        const auto res = std::from_chars(s_.data() + start, s_.data() + pos_, d);
+        if (res.ec != std::errc() || res.ptr != s_.data() + pos_ || !std::isfinite(d)) return false;
+        v.kind = Scalar::real;
+        v.real_ = d;
+        return true;
+    }
+
+    std::string_view s_;
+    size_t pos_ = 0;
+    std::string key_;
+    Scalar value_;
+};
+
 NSNumber JuskServingPresentable::safeNumberForKey(const std::string& key, const nlohmann::json& dictionary) {
     if (!dictionary.is_object()) return NSNumber();
     auto it = dictionary.find(key);
@@ -165,6 +408,7 @@ JuskServingPresentable::Ptr JuskServingPresentable::initWithDictionary(const nlo
 }
 
 JuskServingPresentable::Ptr JuskServingPresentable::initWithJSONString(std::string_view text) {
+    if (auto s = std::make_shared<JuskServingPresentable>(); TextReader(text).readObjectText(*s)) return s;
     auto parsed = foundation::JSONSerialization::JSONObjectWithData(text);
     if (!parsed) {
         NSLog("JSON parsing error: %@", parsed.error);
@@ -208,6 +452,7 @@ JuskServingPresentable::Ptr JuskServingPresentable::createEmptyServingPresentabl
 std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsFromJSON(
     const std::optional<std::string>& json) {
     if (!json) return {};
+    if (std::vector<Ptr> servings; TextReader(*json).readArrayText(servings)) return servings;
     auto parsed = foundation::JSONSerialization::JSONObjectWithData(*json);
     if (!parsed) {
         NSLog("Error parsing JSON: %@", parsed.error);

@@ -130,6 +130,7 @@ public:
 private:
     struct Field;
     static const Field kJSONFields[31];
+    class TextReader;
 
     foundation::NSNumber calcium_;
     foundation::NSNumber calories_;

@@ -172,6 +172,67 @@ TEST(JuskServingPresentable, UnreadableTextLogsAndGivesNothing) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// Servings are read straight from the text when it has the usual shape, and through the JSON
+// document otherwise; either way a text must give the servings that its document gives, member
+// kinds included (an integer stays an integer, a real a real).
+TEST(JuskServingPresentable, TextReadAsItsDocument) {
+    const std::string objects[] = {
+        R"({"calories": 250, "carbohydrate": 12.5, "serving_description": "1 slice"})",
+        " \t\r\n{\"calories\":\"12.5g\",\"fat\":true,\"protein\":null,\"measurement_description\":42} \n",
+        R"({"calories": 1, "calories": 2.5, "serving_description": "a", "serving_description": null})",
+        R"({"serving_description": "tab\tquote\" slash\/ back\\ line\n\b\f\r", "order_id": -0, "fat": false})",
+        "{\"measurement_description\": \"\xD0\xBB\xD0\xBE\xD0\xBC\xD1\x82\xD0\xB8\xD0\xBA \xF0\x9F\x8D\x9E caf\xC3\xA9\"}",
+        R"({"sodium": -12e-1, "sugar": 1E2, "fiber": 0.0, "iron": 5e+0, "calcium": -0.0, "vitamin_a": 1.5e-320})",
+        R"({"serving_id": 123456789012345678, "order_id": -123456789012345678, "metric_serving_unit": 7.25})",
+        R"({"serving_id": 1234567890123456789, "order_id": 18446744073709551616, "iron": -9223372036854775809})",
+        R"({"metric_serving_unit": "\u0067\u00e9", "unknown": {"nested": [1, {"a": null}]}, "calcium": [1]})",
+        R"({"unknown": "left out", "potassium": "  -4.5e1mg", "serving_url": "x", "uuid": "y"})",
+        "\xEF\xBB\xBF{\"calories\": 3}",
+        std::string("{\"calories\": 1}\0 the parser stops at a zero byte", 48),
+        "{}",
+    };
+    for (const auto& text : objects) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        const auto served = Serving::initWithJSONString(text);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(served->toDictionary().dump(), Serving::initWithDictionary(nlohmann::json::parse(text))->toDictionary().dump());
+        EXPECT_TRUE(log.lines().empty());
+    }
+
+    const std::string lists[] = {
+        "[]", " [ ] ", R"([{"serving_id": 1}, {"calories": "2", "calories": 3}, {}])",
+        R"([{"serving_id": 1}, 5, null, {"fat": 2}])", R"([{"serving_id": 1}, [{"fat": 2}]])",
+    };
+    for (const auto& text : lists) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> expected;
+        for (const auto& element : nlohmann::json::parse(text))
+            if (element.is_object()) expected.push_back(Serving::initWithDictionary(element)->toDictionary().dump());
+        std::vector<std::string> got;
+        for (const auto& s : Serving::createServingsFromJSON(text)) got.push_back(s->toDictionary().dump());
+        EXPECT_EQ(got, expected);
+    }
+
+    // Texts that are not JSON are refused whatever their shape, as the document parser refuses them.
+    const std::string invalid[] = {
+        R"({"calories": 1,})", R"({"calories": 01})", R"({"calories": 1.})", R"({"calories": .5})",
+        R"({"calories": +1})", R"({"calories": 1e})", R"({"calories": 1E400})", R"({"calories": NaN})",
+        R"({"calories": tru})", R"({"calories": nulls})", R"({'calories': 1})", R"({"calories" 1})",
+        R"({"calories": 1} x)", R"({"calories": 1}{})", R"({"a": "\x"})", "{\"a\": \"line\nbreak\"}",
+        "{\"a\": \"\xC0\xAF\"}", "{\"a\": \"\xED\xA0\x80\"}", "{\"a\": \"\xF4\x90\x80\x80\"}", "{\"a\": \"\xE2\x82\"}",
+        "{\"a\": 1", "{\"a\": \"open",
+    };
+    for (const auto& text : invalid) {
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(nlohmann::json::accept(text));
+        LogCapture log;
+        EXPECT_FALSE(Serving::initWithJSONString(text));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(Serving::createServingsFromJSON("[" + text + "]").empty());
+    }
+}
+
 TEST(JuskServingPresentable, ServingLists) {
     {
         LogCapture log;
