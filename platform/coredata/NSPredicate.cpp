@@ -38,7 +38,14 @@ std::string PredicateArgument::description() const {
             snprintf(buf, sizeof buf, "CAST(%.6f, \"NSDate\")", d.timeIntervalSinceReferenceDate());
             return buf;
         }
-        std::string operator()(const NSData& d) const { return "<" + std::to_string(d.size()) + " bytes>"; }
+        std::string operator()(const NSData& d) const {
+            // Appended in order: "<" + text inserts at the front, which g++ 12 misreads as an
+            // overlapping copy (-Wrestrict) once it is inlined here.
+            std::string out = "<";
+            out += std::to_string(d.size());
+            out += " bytes>";
+            return out;
+        }
         std::string operator()(const NSManagedObjectPtr& o) const { return o->description(); }
     };
     return std::visit(V{}, value_);
@@ -351,7 +358,9 @@ std::string NSPredicate::predicateFormat() const {
             if (i) out += kind() == Kind::andPredicate ? " AND " : " OR ";
             const NSPredicate& c = node_->children[i];
             bool wrap = c.kind() == Kind::andPredicate || c.kind() == Kind::orPredicate;
-            out += wrap ? "(" + c.predicateFormat() + ")" : c.predicateFormat();
+            if (wrap) out += '(';
+            out += c.predicateFormat();
+            if (wrap) out += ')';
         }
         return out;
     }
