@@ -68,6 +68,17 @@ std::shared_ptr<coredata::NSPersistentCloudKitContainer> newContainer() {
                                                                                  std::move(model));
 }
 
+// Runs `request` as a trial whose answer nobody reads: only whether its predicate fits the model
+// matters, and the store finds that out while it compiles the predicate, before it reads a row.
+// So the trial asks for at most one record and none of its values; a predicate that matches years
+// of records then does not cost a second full fetch.
+void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request, coredata::NSError* error) {
+    NSFetchRequest trial = request;
+    trial.setFetchLimit(1);
+    trial.setIncludesPropertyValues(false);
+    context.executeFetchRequest(trial, error);
+}
+
 // The three files of the cloud store, and where their backups go.
 constexpr const char* kStoreFileFormats[] = {"Documents/%@.sqlite", "Documents/%@.sqlite-wal", "Documents/%@.sqlite-shm"};
 constexpr const char* kBackupFileFormats[] = {"Documents/Backup/%@.sqlite", "Documents/Backup/%@.sqlite-wal",
@@ -391,7 +402,7 @@ DatastoreUtility::ObjectList DatastoreUtility::backgroundFetch(const ContextPtr&
             if (predicate) {
                 request.setPredicate(predicate);
                 coredata::NSError ignored;
-                context->executeFetchRequest(request, &ignored);
+                trialFetch(*context, request, &ignored);
             }
             if (sortDescriptors) request.setSortDescriptors(*sortDescriptors);
             request.setReturnsObjectsAsFaults(false);
@@ -485,7 +496,7 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const Con
         try {
             request.setPredicate(predicate);
             coredata::NSError ignored;
-            context->executeFetchRequest(request, &ignored);
+            trialFetch(*context, request, &ignored);
         } catch (const coredata::NSException&) {
             return {};
         }

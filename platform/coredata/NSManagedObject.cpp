@@ -86,6 +86,10 @@ const NSRelationshipDescription* NSManagedObject::relationship(std::string_view 
     return r;
 }
 
+size_t NSManagedObject::slot(const NSAttributeDescription* a) const {
+    return static_cast<size_t>(a - entity_->attributes().data());
+}
+
 void NSManagedObject::fire() const {
     if (!context_) return;
     context_->processMerges();
@@ -97,7 +101,7 @@ foundation::NSNumber NSManagedObject::numberForKey(std::string_view key) const {
     const NSAttributeDescription* a = attribute(key);
     if (!a) return {};
     fire();
-    const auto& v = values_[static_cast<size_t>(entity_->attributeIndex(key))];
+    const auto& v = values_[slot(a)];
     if (const auto* n = std::get_if<foundation::NSNumber>(&v)) return *n;
     return {};
 }
@@ -106,7 +110,7 @@ std::optional<std::string> NSManagedObject::stringForKey(std::string_view key) c
     const NSAttributeDescription* a = attribute(key);
     if (!a) return std::nullopt;
     fire();
-    const auto& v = values_[static_cast<size_t>(entity_->attributeIndex(key))];
+    const auto& v = values_[slot(a)];
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     return std::nullopt;
 }
@@ -115,7 +119,7 @@ std::optional<foundation::NSDate> NSManagedObject::dateForKey(std::string_view k
     const NSAttributeDescription* a = attribute(key);
     if (!a) return std::nullopt;
     fire();
-    const auto& v = values_[static_cast<size_t>(entity_->attributeIndex(key))];
+    const auto& v = values_[slot(a)];
     if (const auto* d = std::get_if<foundation::NSDate>(&v)) return *d;
     return std::nullopt;
 }
@@ -124,7 +128,7 @@ std::optional<NSData> NSManagedObject::dataForKey(std::string_view key) const {
     const NSAttributeDescription* a = attribute(key);
     if (!a) return std::nullopt;
     fire();
-    const auto& v = values_[static_cast<size_t>(entity_->attributeIndex(key))];
+    const auto& v = values_[slot(a)];
     if (const auto* d = std::get_if<NSData>(&v)) return *d;
     return std::nullopt;
 }
@@ -133,7 +137,7 @@ AttributeValue NSManagedObject::valueForKey(std::string_view key) const {
     const NSAttributeDescription* a = attribute(key);
     if (!a) return std::monostate{};
     fire();
-    return values_[static_cast<size_t>(entity_->attributeIndex(key))];
+    return values_[slot(a)];
 }
 
 void NSManagedObject::setNumber(std::string_view key, const foundation::NSNumber& value) {

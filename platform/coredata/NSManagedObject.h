@@ -150,6 +150,8 @@ private:
     enum class State { inserted, saved };
 
     const NSAttributeDescription* attribute(std::string_view key) const;
+    // The index of one of this object's entity's attributes.
+    size_t slot(const NSAttributeDescription* a) const;
     const NSRelationshipDescription* relationship(std::string_view key, bool toMany) const;
     void fire() const;
     void setAttribute(size_t index, AttributeValue value);

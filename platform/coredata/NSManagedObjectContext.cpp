@@ -36,7 +36,7 @@ const NSEntityDescription* NSManagedObjectContext::entityForName(std::string_vie
     return coordinator_ ? coordinator_->managedObjectModel().entityNamed(name) : nullptr;
 }
 
-NSManagedObjectPtr NSManagedObjectContext::makeObject(const NSEntityDescription* entity) {
+NSManagedObjectPtr NSManagedObjectContext::makeObject(const NSEntityDescription* entity, bool withSlots) {
     auto it = factories_.find(entity);
     if (it == factories_.end()) it = factories_.emplace(entity, managedObjectFactory(entity->managedObjectClassName())).first;
     NSManagedObjectPtr object;
@@ -44,34 +44,40 @@ NSManagedObjectPtr NSManagedObjectContext::makeObject(const NSEntityDescription*
     if (!object) object = std::make_shared<NSManagedObject>();
     object->entity_ = entity;
     object->context_ = this;
-    object->values_.assign(entity->attributes().size(), AttributeValue());
-    object->toOne_.assign(entity->relationships().size(), NSManagedObject::Ref{});
+    if (withSlots) {
+        object->values_.assign(entity->attributes().size(), AttributeValue());
+        object->toOne_.assign(entity->relationships().size(), NSManagedObject::Ref{});
+    }
     return object;
 }
 
-NSManagedObjectPtr NSManagedObjectContext::registerRow(NSPersistentStore* store, NSPersistentStore::Row& row, bool fault) {
+NSManagedObjectPtr NSManagedObjectContext::registerRow(NSPersistentStore* store, NSPersistentStore::Row& row, bool fault,
+                                                       bool refresh) {
     Key key{store, row.entity->rootEntity(), row.pk};
     auto apply = [&](NSManagedObject& o) {
         o.values_ = std::move(row.values);
-        o.toOne_.assign(row.entity->relationships().size(), NSManagedObject::Ref{});
-        for (size_t i = 0; i < row.toOne.size(); ++i) o.toOne_[i].pk = row.toOne[i];
+        o.toOne_.resize(row.entity->relationships().size());
+        for (size_t i = 0; i < o.toOne_.size(); ++i) o.toOne_[i] = {i < row.toOne.size() ? row.toOne[i] : 0, nullptr};
         o.opt_ = row.opt;
         o.loaded_ = true;
         o.stale_ = false;
     };
-    auto it = registered_.find(key);
-    if (it != registered_.end()) {
+    auto [it, added] = registered_.try_emplace(key);
+    if (!added) {
         NSManagedObject& o = *it->second;
-        if (row.hasValues && !o.hasChanges()) apply(o);
+        if (!o.hasChanges()) {
+            if (row.hasValues) apply(o);
+            else if (refresh && o.loaded_) o.stale_ = true;  // read again on next use, as a fetch with values would
+        }
         return it->second;
     }
-    NSManagedObjectPtr object = makeObject(row.entity);
+    NSManagedObjectPtr object = makeObject(row.entity, !row.hasValues);
     object->store_ = store;
     object->pk_ = row.pk;
     object->opt_ = row.opt;
     object->fault_ = fault;
     if (row.hasValues) apply(*object);
-    registered_.emplace(key, object);
+    it->second = object;
     return object;
 }
 
@@ -266,13 +272,16 @@ std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(cons
     uint64_t offset = inMemoryWindow ? 0 : request.fetchOffset();
     if (inMemoryWindow && request.fetchOffset() > static_cast<uint64_t>(INT64_MAX)) return {};
 
+    // A fetch for faults leaves the values in the store; objects this context already holds then
+    // read theirs again when next used, as they would have been refreshed by a fetch with values.
+    const bool refresh = request.includesPropertyValues() && request.returnsObjectsAsFaults();
     std::vector<NSManagedObjectPtr> out;
     for (auto& store : stores) {
         NSError storeError;
         auto rows = store->fetch(request, entity, limit, offset, &storeError);  // may throw NSException
         if (!storeError.domain().empty() && error) *error = storeError;
         for (auto& row : rows) {
-            NSManagedObjectPtr o = registerRow(store.get(), row, request.returnsObjectsAsFaults());
+            NSManagedObjectPtr o = registerRow(store.get(), row, request.returnsObjectsAsFaults(), refresh);
             if (!o->deleted_) out.push_back(std::move(o));
         }
     }
@@ -386,7 +395,9 @@ bool NSManagedObjectContext::save(NSError* error) {
         auto add = [&](size_t slot) {
             if (slot < na) {
                 const auto& a = e->attributes()[slot];
-                if (!a.transient) cols.push_back({&a.columnName, sqlValue(o.values_[slot])});
+                // Built in place: moving a finished column value in makes g++ 12 believe that the
+                // bytes alternative of its variant may be read uninitialised.
+                if (!a.transient) cols.emplace_back(&a.columnName, sqlValue(o.values_[slot]));
             } else {
                 const auto& r = e->relationships()[slot - na];
                 if (!r.toMany) cols.push_back({&r.columnName, linkValue(o.toOne_[slot - na], store)});

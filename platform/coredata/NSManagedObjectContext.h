@@ -129,8 +129,11 @@ private:
         size_t operator()(const Key& k) const;
     };
 
-    NSManagedObjectPtr makeObject(const NSEntityDescription* entity);
-    NSManagedObjectPtr registerRow(NSPersistentStore* store, NSPersistentStore::Row& row, bool fault);
+    // A new object of the entity; `withSlots` false leaves its value slots for the caller to fill.
+    NSManagedObjectPtr makeObject(const NSEntityDescription* entity, bool withSlots = true);
+    // The object of a fetched row: the registered one (given the row's values when it has them and
+    // no changes of its own, or, with `refresh`, marked to read them again), or a new one.
+    NSManagedObjectPtr registerRow(NSPersistentStore* store, NSPersistentStore::Row& row, bool fault, bool refresh = false);
     NSManagedObjectPtr objectForPK(NSPersistentStore* store, const NSEntityDescription* entity, int64_t pk);
     void loadValues(const NSManagedObject& object) const;
     std::vector<NSManagedObjectPtr> toManyTargets(const NSManagedObject& owner, const NSRelationshipDescription& r);

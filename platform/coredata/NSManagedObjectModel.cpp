@@ -282,12 +282,12 @@ const NSRelationshipDescription* NSEntityDescription::relationshipNamed(std::str
 }
 
 int NSEntityDescription::attributeIndex(std::string_view name) const {
-    auto it = attributeIndex_.find(std::string(name));
+    auto it = attributeIndex_.find(name);
     return it == attributeIndex_.end() ? -1 : it->second;
 }
 
 int NSEntityDescription::relationshipIndex(std::string_view name) const {
-    auto it = relationshipIndex_.find(std::string(name));
+    auto it = relationshipIndex_.find(name);
     return it == relationshipIndex_.end() ? -1 : it->second;
 }
 

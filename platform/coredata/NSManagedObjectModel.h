@@ -133,8 +133,13 @@ private:
     std::vector<NSAttributeDescription> attributes_;
     std::vector<NSRelationshipDescription> relationships_;
     std::vector<NSFetchIndexDescription> fetchIndexes_;
-    std::unordered_map<std::string, int> attributeIndex_;
-    std::unordered_map<std::string, int> relationshipIndex_;
+    // Looked up by any string view, without making a string of the key first.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> attributeIndex_;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> relationshipIndex_;
 };
 
 class NSManagedObjectModel {

@@ -166,14 +166,28 @@ class QueryCompiler {
 public:
     explicit QueryCompiler(const NSEntityDescription* entity) : entity_(entity) {}
 
-    std::string where(const NSPredicate& p) { return compile(p); }
+    std::string where(const NSPredicate& p) {
+        // SQLite answers an OR of conditions through the indexes of its parts (each part reads
+        // only the records it matches) only when it expects that to be cheaper than one scan of
+        // the table, and without statistics of the data it hardly ever does when an index could
+        // also give the records in the requested order: saving the sort weighs more than reading
+        // every record. When every part can be found through an index, the order is therefore
+        // kept away from the indexes (a unary + on each sort key changes no value and no order).
+        sortThroughIndex_ = !(p.kind() == NSPredicate::Kind::orPredicate && p.subpredicates().size() > 1 &&
+                              std::all_of(p.subpredicates().begin(), p.subpredicates().end(),
+                                          [&](const NSPredicate& part) { return findsThroughIndex(part); }));
+        return compile(p);
+    }
 
+    // The ORDER BY terms; store order (by Z_PK) without sort descriptors.
     std::string orderBy(const std::vector<NSSortDescriptor>& sorts) {
+        const char* const keyPrefix = sortThroughIndex_ ? "" : "+";
+        if (sorts.empty()) return keyPrefix + std::string("t0.Z_PK");
         std::string out;
         for (const auto& s : sorts) {
             Resolved r = resolve(s.key());
             if (!out.empty()) out += ", ";
-            out += r.sql;
+            out += keyPrefix + r.sql;
             if (s.comparator() == NSSortDescriptor::Comparator::caseInsensitiveCompare)
                 out += std::string(" COLLATE ") + kCaseInsensitiveCollation;
             out += s.ascending() ? " ASC" : " DESC";
@@ -194,6 +208,30 @@ private:
         const NSAttributeDescription* attribute = nullptr;
         const NSRelationshipDescription* relationship = nullptr;
     };
+
+    // Whether a record matching `p` can be found through an index: a comparison of an indexed
+    // attribute or to-one link of the entity itself with a value, alone or among the conditions of
+    // an AND.
+    bool findsThroughIndex(const NSPredicate& p) const {
+        using Kind = NSPredicate::Kind;
+        if (p.kind() == Kind::andPredicate) {
+            for (const NSPredicate& part : p.subpredicates())
+                if (findsThroughIndex(part)) return true;
+            return false;
+        }
+        if (p.kind() != Kind::comparison || p.predicateOperatorType() == NSPredicateOperatorType::notEqualTo) return false;
+        const NSExpression& l = p.leftExpression();
+        const NSExpression& r = p.rightExpression();
+        if (l.isKeyPath == r.isKeyPath) return false;
+        const NSExpression& key = l.isKeyPath ? l : r;
+        const NSExpression& value = l.isKeyPath ? r : l;
+        if (value.constant.isNil() || key.keyPath.find('.') != std::string::npos) return false;
+        if (const NSRelationshipDescription* rel = entity_->relationshipNamed(key.keyPath)) return !rel->toMany;
+        for (const NSEntityDescription* e = entity_; e; e = e->superentity())
+            for (const auto& index : e->fetchIndexes())
+                if (!index.elements.empty() && index.elements.front().property == key.keyPath) return true;
+        return false;
+    }
 
     [[noreturn]] void unknown(const std::string& path) const {
         throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + entity_->name());
@@ -316,6 +354,7 @@ private:
     }
 
     const NSEntityDescription* entity_;
+    bool sortThroughIndex_ = true;
     std::map<std::string, std::string> aliases_;
     std::vector<std::string> joins_;
     std::vector<NSPersistentStore::SQLValue> binds_;
@@ -560,6 +599,11 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     sqlite3_file_control(*db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     char* msg = nullptr;
     rc = sqlite3_exec(*db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg);
+    // A size limit makes the last connection to close empty the log once it has checkpointed it.
+    // Without one the log keeps its frames, and every later open reads all of them again to
+    // rebuild the index (and every later close copies them back into the file), which on a store
+    // of a few years costs more than everything else an open does.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(*db, "PRAGMA journal_size_limit=4194304", nullptr, nullptr, &msg);
     if (rc != SQLITE_OK) {
         setError(error, storeError(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
                                    msg ? msg : sqlite3_errstr(rc), path, rc));
@@ -587,6 +631,7 @@ bool NSPersistentStore::makeWritable(NSError* error) {
     }
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     statements_.clear();
+    forgetKeptStatements();
     sqlite3_close_v2(db_);
     db_ = writable;
     readOnly_ = false;
@@ -751,6 +796,7 @@ struct NSPersistentStore::Layout {
         std::vector<int> relationships;  // result column of each to-one, -1 for none
     };
     std::unordered_map<int64_t, std::pair<const NSEntityDescription*, Positions>> byEntityNumber;
+    mutable sqlite3_stmt* rowStatement = nullptr;  // one record by Z_PK; owned by `statements_`
 };
 
 const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescription* root) const {
@@ -773,6 +819,12 @@ const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescrip
         l->byEntityNumber.emplace(e->entityNumber(), std::make_pair(e, std::move(p)));
     }
     return *layouts_.emplace(root, std::move(l)).first->second;
+}
+
+void NSPersistentStore::forgetKeptStatements() {
+    for (auto& [root, l] : layouts_) {
+        l->rowStatement = nullptr;
+    }
 }
 
 std::string NSPersistentStore::selectList(const NSEntityDescription* root, const std::string& alias) const {
@@ -826,14 +878,16 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
     std::string order = q.orderBy(request.sortDescriptors());
     if (offset > static_cast<uint64_t>(INT64_MAX)) return {};
-    bool values = request.includesPropertyValues();
+    // Faults read their values when they are first used: a fetch for faults reads only which
+    // records match, so that a long answer of which few objects are used costs little.
+    bool values = request.includesPropertyValues() && !request.returnsObjectsAsFaults();
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT " + (values ? selectList(root, "t0") : std::string("t0.Z_PK, t0.Z_ENT, t0.Z_OPT")) + " FROM " +
                       root->tableName() + " t0" + q.joins();
     std::string filter = entityFilter(entity);
     if (!filter.empty() || !where.empty())
         sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
-    sql += " ORDER BY " + (order.empty() ? std::string("t0.Z_PK") : order) + " LIMIT ? OFFSET ?";
+    sql += " ORDER BY " + order + " LIMIT ? OFFSET ?";
 
     std::lock_guard lock(mutex_);
     sqlite3_stmt* st = prepare(sql, error);
@@ -877,10 +931,18 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
 
 std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescription* entity, int64_t pk) {
     const NSEntityDescription* root = entity->rootEntity();
-    std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?";
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* st = prepare(sql, nullptr);
-    if (!st) return std::nullopt;
+    // Every fault that fires comes here: the statement is kept with the table's layout.
+    const Layout& l = layout(root);
+    sqlite3_stmt* st = l.rowStatement;
+    if (st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    } else {
+        st = prepare("SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?", nullptr);
+        if (!st) return std::nullopt;
+        l.rowStatement = st;
+    }
     sqlite3_bind_int64(st, 1, pk);
     std::optional<Row> out;
     if (sqlite3_step(st) == SQLITE_ROW) out = readRow(st, root, 0, true);

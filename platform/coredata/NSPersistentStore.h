@@ -131,6 +131,8 @@ private:
     bool holdsTables();
     // Reopens a store opened for reading as a writer (before its first write).
     bool makeWritable(NSError* error);
+    // Drops the statements that the table layouts keep (they belong to `statements_`).
+    void forgetKeptStatements();
     bool createSchema(NSError* error);
     bool checkSchema(NSError* error);
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);

@@ -291,3 +291,43 @@ TEST_F(Diary, ObjectsOutlivingTheirContextKeepTheirValuesButNoLinks) {
     EXPECT_TRUE(food->setForKey("meals").empty());
     EXPECT_FALSE(ctx->hasChanges());
 }
+
+// Fetched objects that are faults read their record when first used, so that they see it as it
+// is then; fetching objects again refreshes those the context already holds, faults or not.
+TEST_F(Diary, FaultsReadTheirRecordWhenFirstUsedAndFetchingAgainRefreshes) {
+    {
+        auto writer = openStore();
+        for (const char* name : {"a", "b"}) writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", name);
+        ASSERT_TRUE(writer.context()->save());
+    }
+    auto reader = openStore();
+    auto rename = [&](const std::string& name) {
+        auto writer = openStore();  // another writer: its saves are not merged into the reader
+        for (auto& m : writer.context()->executeFetchRequest(NSFetchRequest("Meal"))) m->setString("name", name);
+        ASSERT_TRUE(writer.context()->save());
+    };
+    for (bool faults : {true, false}) {
+        SCOPED_TRACE(faults ? "faults" : "loaded");
+        NSFetchRequest request("Meal");
+        request.setReturnsObjectsAsFaults(faults);
+        auto meals = reader.context()->executeFetchRequest(request);
+        ASSERT_EQ(meals.size(), 2u);
+        meals[0]->stringForKey("name");
+        rename(faults ? "renamed" : "renamed again");
+        auto again = reader.context()->executeFetchRequest(request);
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[0], meals[0]);
+        EXPECT_EQ(again[0]->stringForKey("name"), faults ? "renamed" : "renamed again");
+        EXPECT_EQ(again[1]->stringForKey("name"), faults ? "renamed" : "renamed again");
+    }
+
+    // A fault whose record went away before it was used reads as absent values.
+    reader.context()->reset();
+    auto meals = reader.context()->executeFetchRequest(NSFetchRequest("Meal"));
+    ASSERT_EQ(meals.size(), 2u);
+    EXPECT_TRUE(meals[1]->isFault());
+    ASSERT_TRUE(testmodel::RawDB(path).exec("DELETE FROM ZMEAL"));
+    EXPECT_FALSE(meals[1]->stringForKey("name").has_value());
+    EXPECT_FALSE(meals[1]->numberForKey("quantity").has_value());
+    EXPECT_FALSE(meals[1]->isFault());
+}

@@ -246,3 +246,26 @@ TEST(StoreLoading, ReadingACompleteStoreWritesNothing) {
     EXPECT_TRUE(bytes(path) == before);
     EXPECT_TRUE(bytes(path + "-wal") == walBefore);
 }
+
+// The last connection to close a store empties its write-ahead log (the file stays): the next
+// open then has nothing to read back from it, and what was written is in the store file itself.
+TEST(StoreLoading, TheLastConnectionToCloseEmptiesTheLog) {
+    TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    const std::string path = makeStore(dir, model, "Test.sqlite");
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+    {
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+        for (int i = 0; i < 50; ++i) o.context()->insertNewObjectForEntityForName("Meal")->setString("name", std::string(500, 'z'));
+        ASSERT_TRUE(o.context()->save());
+        EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+    {
+        RawDB raw(path);
+        EXPECT_EQ(raw.value("SELECT COUNT(*) FROM ZMEAL"), "450");
+    }
+    auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+    EXPECT_EQ(o.context()->countForFetchRequest(NSFetchRequest("Meal")), 450u);
+}

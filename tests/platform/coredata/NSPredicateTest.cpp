@@ -241,3 +241,42 @@ TEST_F(Meals, FaultsAreLoadedOnFirstAccess) {
     ctx->reset();
     EXPECT_FALSE(ctx->executeFetchRequest(r)[1]->isFault());
 }
+
+// An OR whose every part can be found through an index (the timestamp index, the day link) is
+// answered part by part; what it matches, and in which order, must not change with that.
+TEST_F(Meals, OrsOfIndexedConditionsKeepTheirMatchesAndOrder) {
+    auto day = ctx->executeFetchRequest(NSFetchRequest("Day")).at(0);
+    struct Case {
+        NSPredicate predicate;
+        std::vector<std::string> inStoreOrder, byTimeDescending, byNameCaseInsensitive, byFoodDescending;
+    };
+    const Case cases[] = {
+        {NSPredicate::predicateWithFormat("(timestamp >= %@ AND timestamp <= %@) OR timestamp > %@", NSDate(150), NSDate(250),
+                                          NSDate(350)),
+         {"Banana", "x' OR '1'='1"}, {"x' OR '1'='1", "Banana"}, {"Banana", "x' OR '1'='1"}, {"Banana", "x' OR '1'='1"}},
+        {NSPredicate::predicateWithFormat("(timestamp <= %@ AND isPlanned == NO) OR (timestamp >= %@ AND name != %@)",
+                                          NSDate(150), NSDate(300), "x' OR '1'='1"),
+         {"apple", "cherry"}, {"cherry", "apple"}, {"apple", "cherry"}, {"cherry", "apple"}},
+        {NSPredicate::predicateWithFormat("(day == %@ AND timestamp > %@) OR timestamp < %@", day, NSDate(250), NSDate(150)),
+         {"apple", "cherry"}, {"cherry", "apple"}, {"apple", "cherry"}, {"cherry", "apple"}},
+        // Not every part has an index: the plain form, the same answers.
+        {NSPredicate::predicateWithFormat("timestamp > %@ OR name == %@ OR name == %@", NSDate(350), "nothing", "date"),
+         {"date", "x' OR '1'='1"}, {"x' OR '1'='1", "date"}, {"date", "x' OR '1'='1"}, {"date", "x' OR '1'='1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.predicate.predicateFormat());
+        NSFetchRequest r("Meal");
+        r.setPredicate(c.predicate);
+        EXPECT_EQ(names(r), c.inStoreOrder);
+        EXPECT_EQ(ctx->countForFetchRequest(r), c.inStoreOrder.size());
+        r.setSortDescriptors({NSSortDescriptor("timestamp", false)});
+        EXPECT_EQ(names(r), c.byTimeDescending);
+        r.setFetchLimit(1);
+        EXPECT_EQ(names(r), std::vector<std::string>{c.byTimeDescending.front()});
+        r.setFetchLimit(0);
+        r.setSortDescriptors({NSSortDescriptor("name", true, NSSortDescriptor::Comparator::caseInsensitiveCompare)});
+        EXPECT_EQ(names(r), c.byNameCaseInsensitive);
+        r.setSortDescriptors({NSSortDescriptor("food.name", false), NSSortDescriptor("name", true)});
+        EXPECT_EQ(names(r), c.byFoodDescending);
+    }
+}
