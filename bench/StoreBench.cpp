@@ -87,7 +87,13 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
             o->setString("type", i % 25 == 0 ? "My meal" : "Generic");
             o->setString("foodDescription", "Per 100g - Calories: 52kcal | Fat: 0.17g | Carbs: 13.81g | Protein: 0.26g");
             o->setString("defaultServingJSON", servingJSON(rng, i));
-            o->setString("servingsJSON", "[" + servingJSON(rng, i) + "," + servingJSON(rng, i + 1) + "," + servingJSON(rng, i + 2) + "]");
+            std::string servings = "[";  // appended in order: "[" + text trips g++ 12's -Wrestrict
+            for (int k = 0; k < 3; ++k) {
+                if (k) servings += ',';
+                servings += servingJSON(rng, i + k);
+            }
+            servings += ']';
+            o->setString("servingsJSON", servings);
             if (i % 20 == 0) setBool(o, "isRemoved", true);
         });
     }

@@ -144,6 +144,10 @@ public:
         NSManagedObject* pending = nullptr;
         bool empty() const { return pk == 0 && pending == nullptr; }
     };
+    // Internal: the faults that one fetch made, in its order.
+    struct FaultBatch {
+        std::vector<std::weak_ptr<NSManagedObject>> members;
+    };
 
 private:
     friend class NSManagedObjectContext;
@@ -172,6 +176,8 @@ private:
     mutable std::vector<AttributeValue> values_;  // by attribute index
     mutable std::vector<Ref> toOne_;              // by relationship index (to-many slots unused)
     std::vector<size_t> changed_;                 // attribute i, or attributes().size() + relationship i
+    std::shared_ptr<FaultBatch> batch_;           // while a fetched fault is unread
+    size_t batchIndex_ = 0;
 };
 
 }  // namespace coredata

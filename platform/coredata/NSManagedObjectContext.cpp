@@ -96,19 +96,58 @@ NSManagedObjectPtr NSManagedObjectContext::objectForPK(NSPersistentStore* store,
     return registerRow(store, *row, false);
 }
 
+namespace {
+
+// Values of a record read for an object that has none of its own pending.
+void applyRow(const NSManagedObject& object, NSPersistentStore::Row& row, std::vector<AttributeValue>& values,
+              std::vector<NSManagedObject::Ref>& toOne, int64_t& opt) {
+    if (row.entity != &object.entity()) return;  // the record is not this object's any more
+    values = std::move(row.values);
+    for (size_t i = 0; i < row.toOne.size() && i < toOne.size(); ++i) toOne[i] = {row.toOne[i], nullptr};
+    opt = row.opt;
+}
+
+// Faults read in one go when the first of them is used.
+constexpr size_t kFaultBatchSize = NSPersistentStore::kRowsPerRead;
+
+}  // namespace
+
 void NSManagedObjectContext::loadValues(const NSManagedObject& object) const {
     object.stale_ = false;
     if (!object.store_ || !object.pk_) {
         object.loaded_ = true;
         return;
     }
+    NSManagedObject& target = const_cast<NSManagedObject&>(object);
+    if (object.batch_) {
+        // An object fetched without its values: it and the unread ones fetched after it are read
+        // together, as they are usually used in the order they were fetched.
+        std::vector<NSManagedObjectPtr> group{target.shared_from_this()};
+        const auto& members = object.batch_->members;
+        for (size_t i = object.batchIndex_ + 1; i < members.size() && group.size() < kFaultBatchSize; ++i) {
+            NSManagedObjectPtr o = members[i].lock();
+            if (o && o->context_ == this && (!o->loaded_ || o->stale_) && o->store_ == object.store_ && o->pk_ &&
+                o->entity_->rootEntity() == object.entity_->rootEntity())
+                group.push_back(std::move(o));
+        }
+        std::vector<int64_t> keys;
+        for (const auto& o : group) keys.push_back(o->pk_);
+        std::vector<NSPersistentStore::Row> rows = object.store_->rows(object.entity_->rootEntity(), keys);
+        for (auto& o : group) {
+            o->loaded_ = true;
+            o->stale_ = false;
+            o->batch_.reset();
+            if (!o->changed_.empty()) continue;
+            for (auto& row : rows)
+                if (row.pk == o->pk_) applyRow(*o, row, o->values_, o->toOne_, o->opt_);
+        }
+        return;  // a record that is gone leaves its object as it was
+    }
     std::optional<NSPersistentStore::Row> row = object.store_->row(object.entity_, object.pk_);
     object.loaded_ = true;
-    if (!row || row->entity != object.entity_) return;  // the record is gone: keep what we had
+    if (!row) return;  // the record is gone: keep what we had
     if (!object.changed_.empty()) return;
-    object.values_ = std::move(row->values);
-    for (size_t i = 0; i < row->toOne.size() && i < object.toOne_.size(); ++i) object.toOne_[i] = {row->toOne[i], nullptr};
-    const_cast<NSManagedObject&>(object).opt_ = row->opt;
+    applyRow(object, *row, object.values_, object.toOne_, target.opt_);
 }
 
 namespace {
@@ -280,8 +319,15 @@ std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(cons
         NSError storeError;
         auto rows = store->fetch(request, entity, limit, offset, &storeError);  // may throw NSException
         if (!storeError.domain().empty() && error) *error = storeError;
+        std::shared_ptr<NSManagedObject::FaultBatch> batch;
         for (auto& row : rows) {
             NSManagedObjectPtr o = registerRow(store.get(), row, request.returnsObjectsAsFaults(), refresh);
+            if (!o->loaded_ || o->stale_) {
+                if (!batch) batch = std::make_shared<NSManagedObject::FaultBatch>();
+                o->batch_ = batch;
+                o->batchIndex_ = batch->members.size();
+                batch->members.push_back(o);
+            }
             if (!o->deleted_) out.push_back(std::move(o));
         }
     }

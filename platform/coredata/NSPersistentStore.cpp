@@ -796,7 +796,8 @@ struct NSPersistentStore::Layout {
         std::vector<int> relationships;  // result column of each to-one, -1 for none
     };
     std::unordered_map<int64_t, std::pair<const NSEntityDescription*, Positions>> byEntityNumber;
-    mutable sqlite3_stmt* rowStatement = nullptr;  // one record by Z_PK; owned by `statements_`
+    mutable sqlite3_stmt* rowStatement = nullptr;   // one record by Z_PK; owned by `statements_`
+    mutable sqlite3_stmt* rowsStatement = nullptr;  // records of kRowsPerRead keys; likewise
 };
 
 const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescription* root) const {
@@ -946,6 +947,28 @@ std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescr
     sqlite3_bind_int64(st, 1, pk);
     std::optional<Row> out;
     if (sqlite3_step(st) == SQLITE_ROW) out = readRow(st, root, 0, true);
+    sqlite3_reset(st);
+    return out;
+}
+
+std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescription* root, const std::vector<int64_t>& pks) {
+    std::vector<Row> out;
+    if (pks.empty() || pks.size() > kRowsPerRead) return out;
+    std::lock_guard lock(mutex_);
+    const Layout& l = layout(root);
+    sqlite3_stmt* st = l.rowsStatement;
+    if (st) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);  // unused keys stay NULL, which matches nothing
+    } else {
+        std::string marks = "?";
+        for (size_t i = 1; i < kRowsPerRead; ++i) marks += ", ?";
+        st = prepare("SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
+        if (!st) return out;
+        l.rowsStatement = st;
+    }
+    for (size_t i = 0; i < pks.size(); ++i) sqlite3_bind_int64(st, static_cast<int>(i) + 1, pks[i]);
+    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(readRow(st, root, 0, true));
     sqlite3_reset(st);
     return out;
 }

@@ -82,6 +82,10 @@ public:
     std::optional<uint64_t> count(const NSFetchRequest& request, const NSEntityDescription* entity, NSError* error);
     // One row by primary key, from the table of `entity` (any entity of the table).
     std::optional<Row> row(const NSEntityDescription* entity, int64_t pk);
+    // The rows of up to kRowsPerRead primary keys of the table of `root`, in no particular order;
+    // keys without a row are left out.
+    static constexpr size_t kRowsPerRead = 64;
+    std::vector<Row> rows(const NSEntityDescription* root, const std::vector<int64_t>& pks);
     // Rows whose to-one `relationship` (declared on its entity) holds `pk`, by Z_PK.
     std::vector<Row> rowsReferencing(const NSRelationshipDescription& relationship, const NSEntityDescription* owner,
                                      int64_t pk);

@@ -331,3 +331,53 @@ TEST_F(Diary, FaultsReadTheirRecordWhenFirstUsedAndFetchingAgainRefreshes) {
     EXPECT_FALSE(meals[1]->numberForKey("quantity").has_value());
     EXPECT_FALSE(meals[1]->isFault());
 }
+
+// Faults fetched together are read together when the first is used; each must still get its own
+// record, whatever the order of the fetch and of their use, and a pending change of this context
+// must survive a fetch that refreshes the others.
+TEST_F(Diary, FaultsFetchedTogetherEachReadTheirOwnRecord) {
+    constexpr int kMeals = 150;  // more than one read's worth
+    {
+        auto writer = openStore();
+        auto day = writer.context()->insertNewObjectForEntityForName("Day");
+        day->setNumber("steps", NSNumber::withInteger(42));
+        for (int i = 0; i < kMeals; ++i) {
+            auto meal = writer.context()->insertNewObjectForEntityForName("Meal");
+            meal->setString("name", "meal " + std::to_string(i));
+            meal->setNumber("order", NSNumber::withInteger(i));
+            if (i % 3 == 0) meal->setObject("day", day);
+        }
+        ASSERT_TRUE(writer.context()->save());
+    }
+    auto reader = openStore();
+    NSFetchRequest request("Meal");
+    request.setSortDescriptors({NSSortDescriptor("order", false)});
+    auto meals = reader.context()->executeFetchRequest(request);
+    ASSERT_EQ(meals.size(), static_cast<size_t>(kMeals));
+    for (int k = 0; k < kMeals; ++k) {
+        const int i = (k * 37 + 11) % kMeals;  // every meal once, out of order
+        const int order = kMeals - 1 - i;
+        SCOPED_TRACE(order);
+        EXPECT_EQ(meals[i]->stringForKey("name"), "meal " + std::to_string(order));
+        EXPECT_EQ(meals[i]->numberForKey("order"), NSNumber::withInteger(order));
+        auto day = meals[i]->objectForKey("day");
+        EXPECT_EQ(day != nullptr, order % 3 == 0);
+        if (day) {
+            EXPECT_EQ(day->numberForKey("steps"), NSNumber::withInteger(42));
+        }
+    }
+
+    meals[5]->setString("name", "changed here");
+    {
+        auto writer = openStore();
+        for (auto& m : writer.context()->executeFetchRequest(NSFetchRequest("Meal"))) m->setString("name", "saved there");
+        ASSERT_TRUE(writer.context()->save());
+    }
+    auto again = reader.context()->executeFetchRequest(request);
+    ASSERT_EQ(again.size(), static_cast<size_t>(kMeals));
+    for (int i : {0, 4, 5, 6, 149}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again[i], meals[i]);
+        EXPECT_EQ(again[i]->stringForKey("name"), i == 5 ? "changed here" : "saved there");
+    }
+}
