@@ -624,18 +624,26 @@ bool NSPersistentStore::holdsTables() {
 
 bool NSPersistentStore::makeWritable(NSError* error) {
     if (!readOnly_) return true;
-    sqlite3* writable = nullptr;
-    if (!connect(false, &writable, error)) {
-        if (writable) sqlite3_close_v2(writable);
-        return false;
-    }
+    // The reading connection is closed first: connections of one process to one file share its
+    // log index, and while the reading one has it open read only, a writer opened beside it could
+    // not write either.
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     statements_.clear();
     forgetKeptStatements();
     sqlite3_close_v2(db_);
-    db_ = writable;
-    readOnly_ = false;
-    return true;
+    db_ = nullptr;
+    if (connect(false, &db_, error)) {
+        readOnly_ = false;
+        return true;
+    }
+    // Still readable as before.
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (!connect(true, &db_, nullptr)) {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    return false;
 }
 
 bool NSPersistentStore::createSchema(NSError* error) {
@@ -770,6 +778,10 @@ bool NSPersistentStore::checkSchema(NSError* error) {
 }
 
 sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error) {
+    if (!db_) {  // lost when it could be reopened neither for writing nor for reading
+        setError(error, storeError(NSPersistentStoreOpenError, "the store is not open", description_.URL(), SQLITE_CANTOPEN));
+        return nullptr;
+    }
     auto it = statements_.find(sql);
     if (it != statements_.end()) {
         sqlite3_reset(it->second);
@@ -825,6 +837,7 @@ const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescrip
 void NSPersistentStore::forgetKeptStatements() {
     for (auto& [root, l] : layouts_) {
         l->rowStatement = nullptr;
+        l->rowsStatement = nullptr;
     }
 }
 
@@ -1070,7 +1083,11 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
         return false;
     };
     if (error) *error = NSError();
-    if (!makeWritable(error)) return fail(SQLITE_CANTOPEN, "");
+    if (!makeWritable(error)) {
+        if (error && error->domain().empty())
+            *error = storeError(NSPersistentStoreSaveError, "the store cannot be written to", description_.URL(), SQLITE_CANTOPEN);
+        return false;
+    }
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "");
 

@@ -381,3 +381,39 @@ TEST_F(Diary, FaultsFetchedTogetherEachReadTheirOwnRecord) {
         EXPECT_EQ(again[i]->stringForKey("name"), i == 5 ? "changed here" : "saved there");
     }
 }
+
+// A store opened for reading only becomes writable at its first save; the records it reads after
+// that (faults of a new fetch, related objects) come through the writable connection.
+TEST_F(Diary, AStoreOpenedForReadingReadsOnAfterItsFirstSave) {
+    {
+        auto writer = openStore();
+        auto day = writer.context()->insertNewObjectForEntityForName("Day");
+        for (const char* name : {"a", "b", "c"}) {
+            auto meal = writer.context()->insertNewObjectForEntityForName("Meal");
+            meal->setString("name", name);
+            meal->setObject("day", day);
+        }
+        ASSERT_TRUE(writer.context()->save());
+    }
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+    auto reader = openStore();
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    auto ctx = reader.context();
+    auto meals = ctx->executeFetchRequest(NSFetchRequest("Meal"));
+    ASSERT_EQ(meals.size(), 3u);
+    EXPECT_EQ(meals[0]->stringForKey("name"), "a");
+    EXPECT_NE(meals[0]->objectForKey("day"), nullptr);
+
+    ctx->insertNewObjectForEntityForName("Meal")->setString("name", "d");
+    NSError error;
+    ASSERT_TRUE(ctx->save(&error)) << error.description();
+
+    ctx->reset();
+    meals = ctx->executeFetchRequest(NSFetchRequest("Meal"));
+    ASSERT_EQ(meals.size(), 4u);
+    EXPECT_EQ(meals[1]->stringForKey("name"), "b");
+    EXPECT_EQ(meals[3]->stringForKey("name"), "d");
+    auto day = meals[2]->objectForKey("day");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->setForKey("meals").size(), 3u);
+}
