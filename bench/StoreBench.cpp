@@ -203,6 +203,19 @@ void BM_OpenAndAllQueries(benchmark::State& state, StoreShape shape) {
     for (auto _ : state) benchmark::DoNotOptimize(runQueries(*openStore()));
 }
 
+// The same without closing the store inside the measured time: the extension answers and exits
+// without closing its shared store.
+void BM_OpenAndAllQueriesLeftOpen(benchmark::State& state, StoreShape shape) {
+    useStore(shape);
+    for (auto _ : state) {
+        auto store = openStore();
+        benchmark::DoNotOptimize(runQueries(*store));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
 template <class Query>
 void BM_Query(benchmark::State& state, StoreShape shape, Query query) {
     useStore(shape);
@@ -230,6 +243,8 @@ void registerAll() {
         const std::string suffix = std::string("/") + shape.name;
         benchmark::RegisterBenchmark(("Open" + suffix).c_str(), BM_Open, shape)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("OpenAndAllQueries" + suffix).c_str(), BM_OpenAndAllQueries, shape)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("OpenAndAllQueriesLeftOpen" + suffix).c_str(), BM_OpenAndAllQueriesLeftOpen, shape)
             ->Unit(benchmark::kMicrosecond);
         const std::pair<const char*, size_t (*)(const WidgetPersistentStore&)> queries[] = {
             {"getDayWithDate", day},
