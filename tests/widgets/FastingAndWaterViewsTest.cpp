@@ -5,60 +5,20 @@
 #include "widgets/WaterView.h"
 #include "widgets/WidgetTextBuilders.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NSLocale.h"
-#include "platform/foundation/NSTimeZone.h"
-#include "platform/ui/Layout.h"
-
 #include <gtest/gtest.h>
 
-#include "tests/platform/ui/FixedTextMeasurer.h"
-#include "tests/support/ExpectedFile.h"
+#include "tests/widgets/WidgetDrawing.h"
 
 using namespace ui;
+using namespace widget_drawing;
 using foundation::NSDate;
 
 namespace {
 
-const NSDate kNow = *NSDate::fromISO8601("2026-12-14T12:00:00Z");
-const std::string kScheme = std::string(HOST_APP_URL_SCHEME) + "://";
-
-class FastingAndWaterViews : public ::testing::Test {
-protected:
-    void SetUp() override {
-        foundation::NSLocale::setPreferredLanguages(std::vector<std::string>{"en"});
-        foundation::NSTimeZone::setDefaultTimeZone("UTC");
-        foundation::Clock::setNow(kNow);
-    }
-    void TearDown() override { foundation::Clock::setNow(std::nullopt); }
-};
+using FastingAndWaterViews = WidgetDrawingTest;
 
 // A widget's content area: the family's canvas less the entry view's padding of 15.
-DisplayList draw(const View& v, WidgetFamily family, CGSize size) {
-    jusk_test::FixedTextMeasurer m;
-    EnvironmentValues env;
-    env.date = kNow;
-    env.widgetFamily = family;
-    return layout(v, size, env, m);
-}
 const CGSize kSmall{140, 140}, kMedium{334, 140};
-
-void expectDump(const DisplayList& l, const std::string& name) {
-    jusk_test::expectMatchesFile(l.dump(), "tests/widgets/expected/" + name + ".txt");
-}
-
-std::vector<std::string> imageNames(const DisplayList& l) {
-    std::vector<std::string> out;
-    for (const auto& c : l.commands)
-        if (auto i = std::get_if<DrawImageCommand>(&c)) out.push_back(i->name);
-    return out;
-}
-
-std::vector<std::string> linkURLs(const DisplayList& l) {
-    std::vector<std::string> out;
-    for (const auto& r : l.links) out.push_back(r.url);
-    return out;
-}
 
 FourCirclesWidgetData snapshotWithFast(bool ended, bool feeding, double startedHoursAgo = 2) {
     FourCirclesWidgetData s;

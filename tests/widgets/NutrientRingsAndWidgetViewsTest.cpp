@@ -6,10 +6,6 @@
 #include "widgets/NutrientCircle.h"
 #include "widgets/OneCircleView.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NSLocale.h"
-#include "platform/foundation/NSTimeZone.h"
-#include "platform/ui/Layout.h"
 #include "platform/widgetkit/SystemVersion.h"
 #include "widgetdata/LocalizationManager.h"
 
@@ -17,57 +13,28 @@
 
 #include <cmath>
 
-#include "tests/platform/ui/FixedTextMeasurer.h"
-#include "tests/support/ExpectedFile.h"
+#include "tests/widgets/WidgetDrawing.h"
 
 using namespace ui;
+using namespace widget_drawing;
 using foundation::NSDate;
 
 namespace {
 
-const NSDate kNow = *NSDate::fromISO8601("2026-12-14T12:00:00Z");
-const std::string kScheme = std::string(HOST_APP_URL_SCHEME) + "://";
-
-class WidgetViews : public ::testing::Test {
+// Also on the newest system version, which some tests change.
+class WidgetViews : public WidgetDrawingTest {
 protected:
     void SetUp() override {
-        foundation::NSLocale::setPreferredLanguages(std::vector<std::string>{"en"});
-        foundation::NSTimeZone::setDefaultTimeZone("UTC");
-        foundation::Clock::setNow(kNow);
+        WidgetDrawingTest::SetUp();
         widgetkit::setOperatingSystemVersion({17, 0});
     }
     void TearDown() override {
-        foundation::Clock::setNow(std::nullopt);
+        WidgetDrawingTest::TearDown();
         widgetkit::setOperatingSystemVersion({17, 0});
     }
 };
 
 const CGSize kSmall{170, 170}, kMedium{364, 170}, kLarge{364, 382};
-
-DisplayList draw(const View& v, WidgetFamily family, CGSize size) {
-    jusk_test::FixedTextMeasurer m;
-    EnvironmentValues env;
-    env.date = kNow;
-    env.widgetFamily = family;
-    return layout(v, size, env, m);
-}
-
-void expectDump(const DisplayList& l, const std::string& name) {
-    jusk_test::expectMatchesFile(l.dump(), "tests/widgets/expected/" + name + ".txt");
-}
-
-std::vector<std::string> texts(const DisplayList& l) {
-    std::vector<std::string> out;
-    for (const auto& c : l.commands)
-        if (auto t = std::get_if<DrawTextCommand>(&c)) out.push_back(t->text);
-    return out;
-}
-
-std::vector<std::string> linkURLs(const DisplayList& l) {
-    std::vector<std::string> out;
-    for (const auto& r : l.links) out.push_back(r.url);
-    return out;
-}
 
 NutrientData nutrient(NutrientType t, double value, double left, double eaten, std::optional<int64_t> pct = {}) {
     NutrientData n;
