@@ -74,6 +74,10 @@ public:
     void setDefaultServing(JuskServingPresentable::Ptr v) { defaultServing_ = std::move(v); }
 
 private:
+    // The fields every food record shares (all but the review fields), and its servings.
+    template <class FoodRecord>
+    static Ptr fromSharedFields(const FoodRecord& food);
+
     // The serving texts of a record: servings when the text is there, the default serving likewise.
     void parseServings(const std::optional<std::string>& servingsJSON, const std::optional<std::string>& defaultServingJSON);
 
@@ -100,10 +104,8 @@ private:
 };
 
 template <class FoodRecord>
-JuskFoodPresentable::Ptr JuskFoodPresentable::initWithJuskFoodLocal(const FoodRecord& food) {
+JuskFoodPresentable::Ptr JuskFoodPresentable::fromSharedFields(const FoodRecord& food) {
     auto f = std::make_shared<JuskFoodPresentable>();
-    f->reviewID_ = food.reviewID();
-    f->reviewState_ = food.reviewState();
     f->barcode_ = food.barcode();
     f->brandName_ = food.brandName();
     f->customFood_ = food.customFood();
@@ -114,12 +116,20 @@ JuskFoodPresentable::Ptr JuskFoodPresentable::initWithJuskFoodLocal(const FoodRe
     f->type_ = food.type();
     f->url_ = food.url();
     f->region_ = food.region();
-    f->uuid_ = food.uuid();
     f->imgURL_ = food.imgURL();
     f->userFoodUUID_ = food.userFoodUUID();
+    f->uuid_ = food.uuid();
     f->meatVolume_ = food.meatVolume();
     f->isDrink_ = food.isDrink();
     f->isAI_ = food.isAI();
     f->parseServings(food.servingsJSON(), food.defaultServingJSON());
+    return f;
+}
+
+template <class FoodRecord>
+JuskFoodPresentable::Ptr JuskFoodPresentable::initWithJuskFoodLocal(const FoodRecord& food) {
+    auto f = fromSharedFields(food);
+    f->reviewID_ = food.reviewID();
+    f->reviewState_ = food.reviewState();
     return f;
 }
