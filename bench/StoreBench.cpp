@@ -5,11 +5,15 @@
 // fasts, 500 favourite foods and 300 recipes (with their ingredients); the one-month store holds the
 // last 31 days, 31 fasts and the same favourites and recipes, so that only the diary grows between
 // the two. The present is fixed (2026-12-14 12:00 UTC) so that every run asks the same questions.
+// Opening is measured twice: for writing, as the host app opens the stores, and for reading only,
+// as the widget extension does (".../read-only"); the single queries run on a store opened for
+// writing.
 #include <benchmark/benchmark.h>
 
 #include "store/DatastoreUtility.h"
 #include "store/WidgetPersistentStore.h"
 
+#include "platform/coredata/NSPersistentStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
@@ -167,10 +171,14 @@ std::filesystem::path storeDir(const StoreShape& shape) {
     return dir;
 }
 
-void useStore(const StoreShape& shape) {
+// `readOnly`: open the stores as the widget extension does, only to read them (the host app and
+// the store's own default open them for writing).
+void useStore(const StoreShape& shape, bool readOnly = false) {
+    const auto dir = storeDir(shape);
+    coredata::NSPersistentStore::setOpensExistingStoresForReadingOnly(readOnly);
     foundation::NSTimeZone::setDefaultTimeZone("UTC");
     foundation::Clock::setNow(kNow);
-    foundation::NSFileManager::defaultManager().setContainerOverride(storeDir(shape));
+    foundation::NSFileManager::defaultManager().setContainerOverride(dir);
 }
 
 std::shared_ptr<WidgetPersistentStore> openStore() {
@@ -193,20 +201,20 @@ size_t runQueries(const WidgetPersistentStore& store) {
     return n;
 }
 
-void BM_Open(benchmark::State& state, StoreShape shape) {
-    useStore(shape);
+void BM_Open(benchmark::State& state, StoreShape shape, bool readOnly) {
+    useStore(shape, readOnly);
     for (auto _ : state) benchmark::DoNotOptimize(openStore());
 }
 
-void BM_OpenAndAllQueries(benchmark::State& state, StoreShape shape) {
-    useStore(shape);
+void BM_OpenAndAllQueries(benchmark::State& state, StoreShape shape, bool readOnly) {
+    useStore(shape, readOnly);
     for (auto _ : state) benchmark::DoNotOptimize(runQueries(*openStore()));
 }
 
 // The same without closing the store inside the measured time: the extension answers and exits
 // without closing its shared store.
-void BM_OpenAndAllQueriesLeftOpen(benchmark::State& state, StoreShape shape) {
-    useStore(shape);
+void BM_OpenAndAllQueriesLeftOpen(benchmark::State& state, StoreShape shape, bool readOnly) {
+    useStore(shape, readOnly);
     for (auto _ : state) {
         auto store = openStore();
         benchmark::DoNotOptimize(runQueries(*store));
@@ -241,11 +249,15 @@ size_t favouriteRecipes(const WidgetPersistentStore& s) { return s.fetchFavorite
 void registerAll() {
     for (const auto& shape : {kOneMonth, kFiveYears}) {
         const std::string suffix = std::string("/") + shape.name;
-        benchmark::RegisterBenchmark(("Open" + suffix).c_str(), BM_Open, shape)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("OpenAndAllQueries" + suffix).c_str(), BM_OpenAndAllQueries, shape)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("OpenAndAllQueriesLeftOpen" + suffix).c_str(), BM_OpenAndAllQueriesLeftOpen, shape)
-            ->Unit(benchmark::kMicrosecond);
+        for (bool readOnly : {false, true}) {
+            const std::string mode = suffix + (readOnly ? "/read-only" : "");
+            benchmark::RegisterBenchmark(("Open" + mode).c_str(), BM_Open, shape, readOnly)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("OpenAndAllQueries" + mode).c_str(), BM_OpenAndAllQueries, shape, readOnly)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("OpenAndAllQueriesLeftOpen" + mode).c_str(), BM_OpenAndAllQueriesLeftOpen, shape,
+                                         readOnly)
+                ->Unit(benchmark::kMicrosecond);
+        }
         const std::pair<const char*, size_t (*)(const WidgetPersistentStore&)> queries[] = {
             {"getDayWithDate", day},
             {"getNonCompleteFastings", openFasts},

@@ -70,12 +70,18 @@ std::shared_ptr<coredata::NSPersistentCloudKitContainer> newContainer() {
 
 // Runs `request` as a trial whose answer nobody reads: only whether its predicate fits the model
 // matters, and the store finds that out while it compiles the predicate, before it reads a row.
-// So the trial asks for at most one record and none of its values; a predicate that matches years
-// of records then does not cost a second full fetch.
-void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request, coredata::NSError* error) {
+// So the trial asks for at most one record; a predicate that matches years of records then does
+// not cost a second full fetch. It is put as the fetch that follows will be (the same order and
+// the same faults flag), so that the store compiles the statement once and runs it twice. An order
+// that does not fit the model then raises in the trial instead of in the fetch that follows; the
+// answer is an empty list either way.
+void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request,
+                const DatastoreUtility::OptionalSortDescriptors& sortDescriptors, bool returnsObjectsAsFaults,
+                coredata::NSError* error) {
     NSFetchRequest trial = request;
     trial.setFetchLimit(1);
-    trial.setIncludesPropertyValues(false);
+    if (sortDescriptors) trial.setSortDescriptors(*sortDescriptors);
+    trial.setReturnsObjectsAsFaults(returnsObjectsAsFaults);
     context.executeFetchRequest(trial, error);
 }
 
@@ -402,7 +408,7 @@ DatastoreUtility::ObjectList DatastoreUtility::backgroundFetch(const ContextPtr&
             if (predicate) {
                 request.setPredicate(predicate);
                 coredata::NSError ignored;
-                trialFetch(*context, request, &ignored);
+                trialFetch(*context, request, sortDescriptors, false, &ignored);
             }
             if (sortDescriptors) request.setSortDescriptors(*sortDescriptors);
             request.setReturnsObjectsAsFaults(false);
@@ -496,7 +502,7 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const Con
         try {
             request.setPredicate(predicate);
             coredata::NSError ignored;
-            trialFetch(*context, request, &ignored);
+            trialFetch(*context, request, sortDescriptors, isReturnsObjectsAsFaults, &ignored);
         } catch (const coredata::NSException&) {
             return {};
         }

@@ -11,6 +11,15 @@ JuskFoodPresentable::Ptr JuskFoodPresentable::initWithFavoriteFood(const Favorit
 
 void JuskFoodPresentable::parseServings(const std::optional<std::string>& servingsJSON,
                                         const std::optional<std::string>& defaultServingJSON) {
-    if (servingsJSON) servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON);
+    if (servingsJSON && JuskServingPresentable::readsServingsQuietly(*servingsJSON)) servingsJSON_ = servingsJSON;
+    else if (servingsJSON) servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON);
     if (defaultServingJSON) defaultServing_ = JuskServingPresentable::initWithJSONString(*defaultServingJSON);
+}
+
+const std::optional<std::vector<JuskServingPresentable::Ptr>>& JuskFoodPresentable::servings() const {
+    if (servingsJSON_) {
+        servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON_);
+        servingsJSON_.reset();
+    }
+    return servings_;
 }

@@ -1,6 +1,11 @@
 // A food detached from the store: the attributes of a food record (a catalogue food or a favourite)
 // copied as they are, with its servings and default serving parsed from the record's serving texts.
 // Built once and then only read; it keeps no reference to the record. One thread at a time.
+//
+// The servings list is read from its text when it is first asked for: the widgets list hundreds of
+// favourites and read only their default servings. A text that would be read with a log line (one
+// that is not of the usual flat shape, or not JSON) is read at once, so that the line is written
+// when the food value is made, as before.
 #pragma once
 
 #include "store/JuskServingPresentable.h"
@@ -68,8 +73,11 @@ public:
     const foundation::NSNumber& isAI() const { return isAI_; }
     void setIsAI(foundation::NSNumber v) { isAI_ = std::move(v); }
     // Absent when the record had no servings text; empty when the text did not parse.
-    const std::optional<std::vector<JuskServingPresentable::Ptr>>& servings() const { return servings_; }
-    void setServings(std::optional<std::vector<JuskServingPresentable::Ptr>> v) { servings_ = std::move(v); }
+    const std::optional<std::vector<JuskServingPresentable::Ptr>>& servings() const;
+    void setServings(std::optional<std::vector<JuskServingPresentable::Ptr>> v) {
+        servings_ = std::move(v);
+        servingsJSON_.reset();
+    }
     const JuskServingPresentable::Ptr& defaultServing() const { return defaultServing_; }
     void setDefaultServing(JuskServingPresentable::Ptr v) { defaultServing_ = std::move(v); }
 
@@ -99,7 +107,9 @@ private:
     foundation::NSNumber meatVolume_;
     foundation::NSNumber isDrink_;
     foundation::NSNumber isAI_;
-    std::optional<std::vector<JuskServingPresentable::Ptr>> servings_;
+    // A servings text still to be read into servings_; read on first use, then dropped.
+    mutable std::optional<std::string> servingsJSON_;
+    mutable std::optional<std::vector<JuskServingPresentable::Ptr>> servings_;
     JuskServingPresentable::Ptr defaultServing_;
 };
 

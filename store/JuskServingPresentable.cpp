@@ -4,9 +4,9 @@
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSLog.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <array>
 #include <limits>
 #include <vector>
 
@@ -153,13 +153,13 @@ public:
     // The whole text is one object.
     bool readObjectText(JuskServingPresentable& out) {
         skipSpace();
-        if (!at('{') || !readObject(out)) return false;
+        if (!at('{') || !readObject(&out)) return false;
         skipSpace();
         return pos_ == s_.size();
     }
 
-    // The whole text is an array of objects.
-    bool readArrayText(std::vector<Ptr>& out) {
+    // The whole text is an array of objects. Without `out` the text is only looked over.
+    bool readArrayText(std::vector<Ptr>* out) {
         skipSpace();
         if (!consume('[')) return false;
         skipSpace();
@@ -167,9 +167,13 @@ public:
             for (;;) {
                 skipSpace();
                 if (!at('{')) return false;
-                auto serving = std::make_shared<JuskServingPresentable>();
-                if (!readObject(*serving)) return false;
-                out.push_back(std::move(serving));
+                if (!out) {
+                    if (!readObject(nullptr)) return false;
+                } else {
+                    auto serving = std::make_shared<JuskServingPresentable>();
+                    if (!readObject(serving.get())) return false;
+                    out->push_back(std::move(serving));
+                }
                 skipSpace();
                 if (consume(',')) continue;
                 if (consume(']')) break;
@@ -233,18 +237,20 @@ private:
         while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
     }
 
-    bool readObject(JuskServingPresentable& out) {
+    bool readObject(JuskServingPresentable* out) {
         ++pos_;  // '{'
         skipSpace();
         if (consume('}')) return true;
         for (;;) {
             skipSpace();
-            if (!readString(key_)) return false;
+            if (!readString(out ? &key_ : nullptr)) return false;
             skipSpace();
             if (!consume(':')) return false;
             skipSpace();
-            if (!readScalar(value_)) return false;
-            if (const Field* f = field(key_)) assign(out, *f, value_);
+            if (!readScalar(value_, out != nullptr)) return false;
+            if (out) {
+                if (const Field* f = field(key_)) assign(*out, *f, value_);
+            }
             skipSpace();
             if (consume(',')) continue;
             return consume('}');
@@ -268,41 +274,52 @@ private:
         return 0;
     }
 
-    bool readString(std::string& out) {
+    // Bytes that stand for themselves inside a JSON text: printable ASCII but the quote and the
+    // backslash. Everything else needs a closer look.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x20; c < 0x80; ++c) t[c] = c != '"' && c != '\\';
+        return t;
+    }();
+
+    // A JSON text into `out`; without `out` it is only looked over.
+    bool readString(std::string* out) {
         if (!consume('"')) return false;
-        out.clear();
+        if (out) out->clear();
+        const size_t size = s_.size();
+        const char* const text = s_.data();
         size_t run = pos_;
-        while (pos_ < s_.size()) {
-            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
+        while (pos_ < size) {
+            while (pos_ < size && kPlain[static_cast<unsigned char>(text[pos_])]) ++pos_;
+            if (pos_ >= size) break;
+            const unsigned char c = static_cast<unsigned char>(text[pos_]);
             if (c == '"') {
-                out.append(s_.substr(run, pos_ - run));
+                if (out) out->append(text + run, pos_ - run);
                 ++pos_;
                 return true;
             }
             if (c < 0x20) return false;
-            if (c < 0x80 && c != '\\') {
-                ++pos_;
-                continue;
-            }
             if (c >= 0x80) {
                 const size_t n = utf8Sequence(pos_);
                 if (n == 0) return false;
                 pos_ += n;
                 continue;
             }
-            out.append(s_.substr(run, pos_ - run));
-            if (++pos_ >= s_.size()) return false;
-            switch (s_[pos_]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            if (out) out->append(text + run, pos_ - run);
+            if (++pos_ >= size) return false;
+            char unescaped;
+            switch (text[pos_]) {
+            case '"': unescaped = '"'; break;
+            case '\\': unescaped = '\\'; break;
+            case '/': unescaped = '/'; break;
+            case 'b': unescaped = '\b'; break;
+            case 'f': unescaped = '\f'; break;
+            case 'n': unescaped = '\n'; break;
+            case 'r': unescaped = '\r'; break;
+            case 't': unescaped = '\t'; break;
             default: return false;  // code points and anything unknown
             }
+            if (out) *out += unescaped;
             run = ++pos_;
         }
         return false;
@@ -314,12 +331,13 @@ private:
         return true;
     }
 
-    bool readScalar(Scalar& v) {
+    // One member value; without `keep` it is only looked over and `v` is left unspecified.
+    bool readScalar(Scalar& v, bool keep) {
         if (pos_ >= s_.size()) return false;
         const char c = s_[pos_];
         if (c == '"') {
             v.kind = Scalar::text;
-            return readString(v.text_);
+            return readString(keep ? &v.text_ : nullptr);
         }
         if (c == 't' || c == 'f') {
             v.kind = Scalar::boolean;
@@ -330,10 +348,10 @@ private:
             v.kind = Scalar::null;
             return literal("null");
         }
-        return readNumber(v);
+        return readNumber(v, keep);
     }
 
-    bool readNumber(Scalar& v) {
+    bool readNumber(Scalar& v, bool keep) {
         const size_t start = pos_;
         const bool negative = consume('-');
         const size_t digitsStart = pos_;
@@ -350,7 +368,8 @@ private:
             if (pos_ >= s_.size() || !isDigit(s_[pos_])) return false;
             while (pos_ < s_.size() && isDigit(s_[pos_])) ++pos_;
         }
-        if (at('e') || at('E')) {
+        const bool exponent = at('e') || at('E');
+        if (exponent) {
             integral = false;
             ++pos_;
             if (at('+') || at('-')) ++pos_;
@@ -365,6 +384,9 @@ private:
             v.integer_ = negative ? -n : n;
             return true;
         }
+        // A plain decimal of a few digits is always in range; only longer ones and exponents
+        // need the conversion to tell.
+        if (!keep && !exponent && pos_ - start <= 15) return true;
         double d = 0;
         const auto res = std::from_chars(s_.data() + start, s_.data() + pos_, d);
         if (res.ec != std::errc() || res.ptr != s_.data() + pos_ || !std::isfinite(d)) return false;
@@ -452,7 +474,7 @@ JuskServingPresentable::Ptr JuskServingPresentable::createEmptyServingPresentabl
 std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsFromJSON(
     const std::optional<std::string>& json) {
     if (!json) return {};
-    if (std::vector<Ptr> servings; TextReader(*json).readArrayText(servings)) return servings;
+    if (std::vector<Ptr> servings; TextReader(*json).readArrayText(&servings)) return servings;
     auto parsed = foundation::JSONSerialization::JSONObjectWithData(*json);
     if (!parsed) {
         NSLog("Error parsing JSON: %@", parsed.error);
@@ -467,6 +489,8 @@ std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsF
         if (element.is_object()) servings.push_back(initWithDictionary(element));
     return servings;
 }
+
+bool JuskServingPresentable::readsServingsQuietly(std::string_view json) { return TextReader(json).readArrayText(nullptr); }
 
 nlohmann::json JuskServingPresentable::toDictionary() const {
     nlohmann::json out = nlohmann::json::object();

@@ -37,6 +37,9 @@ public:
     static Ptr createEmptyServingPresentable();
     // The servings of a JSON array, in order; no text or unreadable text gives none.
     static std::vector<Ptr> createServingsFromJSON(const std::optional<std::string>& json);
+    // Whether createServingsFromJSON reads `json` quietly: true only for a text of the usual flat
+    // shape, which it reads without a log line. Looks the text over without building servings.
+    static bool readsServingsQuietly(std::string_view json);
     // A pretty-printed JSON array of the servings' objects, or nothing when it cannot be written.
     static std::optional<std::string> createJSONFromServingsArray(const std::vector<Ptr>& servings);
 

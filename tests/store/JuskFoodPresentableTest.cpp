@@ -84,12 +84,36 @@ TEST(JuskFoodPresentableTest, ServingTexts) {
         LogCapture log;
         auto food = JuskFoodPresentable::initWithJuskFood(*f.make<JuskFood>(
             "JuskFood", {{"servingsJSON", std::string("servings?")}, {"defaultServingJSON", std::string("{oops")}}));
-        ASSERT_TRUE(food->servings().has_value());
-        EXPECT_TRUE(food->servings()->empty());
-        EXPECT_EQ(food->defaultServing(), nullptr);
+        // Both lines are written when the value is made, before anything is read from it.
         ASSERT_EQ(log.lines().size(), 2u);
         EXPECT_EQ(log.lines()[0].rfind("Error parsing JSON: ", 0), 0u);
         EXPECT_EQ(log.lines()[1].rfind("JSON parsing error: ", 0), 0u);
+        ASSERT_TRUE(food->servings().has_value());
+        EXPECT_TRUE(food->servings()->empty());
+        EXPECT_EQ(food->defaultServing(), nullptr);
+        EXPECT_EQ(log.lines().size(), 2u);
+    }
+    {
+        // Texts that are read quietly, on the quick path or through the document, and one that is
+        // JSON but not an array, whose line is written when the value is made.
+        const struct {
+            const char* text;
+            size_t servings;
+            size_t lines;
+        } cases[] = {
+            {R"([{"serving_id":1,"calories":10},{"serving_id":2}])", 2, 0},
+            {R"([{"serving_id":1,"extra":{"nested":[1,2]}}])", 1, 0},
+            {R"([{"serving_description":"\u00bd cup"}])", 1, 0},
+            {R"({"serving_id":1})", 0, 1},
+        };
+        for (const auto& c : cases) {
+            LogCapture log;
+            auto food = JuskFoodPresentable::initWithJuskFood(*f.make<JuskFood>("JuskFood", {{"servingsJSON", std::string(c.text)}}));
+            EXPECT_EQ(log.lines().size(), c.lines) << c.text;
+            ASSERT_TRUE(food->servings().has_value()) << c.text;
+            EXPECT_EQ(food->servings()->size(), c.servings) << c.text;
+            EXPECT_EQ(log.lines().size(), c.lines) << c.text;
+        }
     }
     {
         // An empty object is a serving with nothing in it, not the empty serving.

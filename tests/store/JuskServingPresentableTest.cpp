@@ -230,6 +230,24 @@ TEST(JuskServingPresentable, TextReadAsItsDocument) {
         EXPECT_FALSE(Serving::initWithJSONString(text));
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(Serving::createServingsFromJSON("[" + text + "]").empty());
+        EXPECT_FALSE(Serving::readsServingsQuietly("[" + text + "]"));
+    }
+
+    // Looking a list over promises a read without a log line, and the reader keeps the promise.
+    EXPECT_TRUE(Serving::readsServingsQuietly(R"([{"serving_id": 1, "calories": 10.5, "serving_description": "1 slice"}])"));
+    EXPECT_TRUE(Serving::readsServingsQuietly(R"([{"sodium": 123456789.1234567, "sugar": 1E2}, {}])"));
+    EXPECT_FALSE(Serving::readsServingsQuietly(R"({"serving_id": 1})"));
+    EXPECT_FALSE(Serving::readsServingsQuietly("[{\"calories\": 1}"));
+    std::vector<std::string> looked(std::begin(lists), std::end(lists));
+    for (const auto& text : objects) looked.push_back("[" + text + "]");
+    for (const auto& text : looked) {
+        SCOPED_TRACE(text);
+        const bool quiet = Serving::readsServingsQuietly(text);
+        LogCapture log;
+        Serving::createServingsFromJSON(text);
+        if (quiet) {
+            EXPECT_TRUE(log.lines().empty());
+        }
     }
 }
 
