@@ -448,6 +448,13 @@ std::string NSPersistentStore::metadataPropertyList() const {
 }
 
 NSPersistentStore::~NSPersistentStore() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    readingChanged_.notify_all();
+    if (readingEnder_.joinable()) readingEnder_.join();
+    endReading();
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
@@ -622,8 +629,39 @@ bool NSPersistentStore::holdsTables() {
     return any;
 }
 
+void NSPersistentStore::beginReading() {
+    if (!readOnly_ || !db_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (reading_ && now - readingSince_ >= kReadingTime) endReading();
+    if (reading_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    reading_ = true;
+    readingSince_ = now;
+    if (!readingEnder_.joinable()) readingEnder_ = std::thread([this] { endReadingInTime(); });
+    readingChanged_.notify_all();
+}
+
+void NSPersistentStore::endReading() {
+    if (!reading_) return;
+    reading_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void NSPersistentStore::endReadingInTime() {
+    std::unique_lock lock(mutex_);
+    while (!closing_) {
+        if (!reading_) {
+            readingChanged_.wait(lock);
+        } else if (std::chrono::steady_clock::now() >= readingSince_ + kReadingTime) {
+            endReading();
+        } else {
+            readingChanged_.wait_until(lock, readingSince_ + kReadingTime);
+        }
+    }
+}
+
 bool NSPersistentStore::makeWritable(NSError* error) {
     if (!readOnly_) return true;
+    endReading();
     // The reading connection is closed first: connections of one process to one file share its
     // log index, and while the reading one has it open read only, a writer opened beside it could
     // not write either.
@@ -904,6 +942,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     sql += " ORDER BY " + order + " LIMIT ? OFFSET ?";
 
     std::lock_guard lock(mutex_);
+    beginReading();
     sqlite3_stmt* st = prepare(sql, error);
     if (!st) return {};
     int i = 1;
@@ -931,6 +970,7 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
     if (!filter.empty() || !where.empty())
         sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
     std::lock_guard lock(mutex_);
+    beginReading();
     sqlite3_stmt* st = prepare(sql, error);
     if (!st) return std::nullopt;
     int i = 1;
@@ -946,6 +986,7 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
 std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescription* entity, int64_t pk) {
     const NSEntityDescription* root = entity->rootEntity();
     std::lock_guard lock(mutex_);
+    beginReading();
     // Every fault that fires comes here: the statement is kept with the table's layout.
     const Layout& l = layout(root);
     sqlite3_stmt* st = l.rowStatement;
@@ -968,6 +1009,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
     std::vector<Row> out;
     if (pks.empty() || pks.size() > kRowsPerRead) return out;
     std::lock_guard lock(mutex_);
+    beginReading();
     const Layout& l = layout(root);
     sqlite3_stmt* st = l.rowsStatement;
     if (st) {
@@ -995,6 +1037,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSR
     if (!filter.empty()) sql += " AND " + filter;
     sql += " ORDER BY t0.Z_PK";
     std::lock_guard lock(mutex_);
+    beginReading();
     sqlite3_stmt* st = prepare(sql, nullptr);
     if (!st) return {};
     sqlite3_bind_int64(st, 1, pk);

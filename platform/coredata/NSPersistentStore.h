@@ -26,11 +26,14 @@
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreDescription.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -63,7 +66,16 @@ public:
     // of its files as they were. A write still works: it reopens the store for writing first
     // (but not while another read-only connection of the process has the same file open).
     // Set once at start-up, before any store is opened.
+    //
+    // Reads of a store opened for reading only share one read transaction, that is one state of
+    // the file, for at most kReadingTime: without a writer of its own process, such a connection
+    // keeps the log index in its own memory and SQLite drops its page cache at the start of every
+    // transaction, so that each read (a fetch, each group of faults) would read the same pages
+    // from the file again. A thread of the store ends the transaction when that time is up, also
+    // when nothing reads any more, so that a writer elsewhere is never kept from its checkpoints
+    // for longer. Reads within the time may therefore miss what another process wrote meanwhile.
     static void setOpensExistingStoresForReadingOnly(bool readingOnly);
+    static constexpr std::chrono::milliseconds kReadingTime{100};
 
     struct Row {
         const NSEntityDescription* entity = nullptr;  // the row's own entity (by Z_ENT)
@@ -139,6 +151,13 @@ private:
     void forgetKeptStatements();
     bool createSchema(NSError* error);
     bool checkSchema(NSError* error);
+    // With `mutex_` held, before a read: a store opened for reading only begins its shared read
+    // transaction, or a new one when the current one is older than kReadingTime.
+    void beginReading();
+    // With `mutex_` held: ends the shared read transaction, if any.
+    void endReading();
+    // The thread that ends read transactions when their time is up.
+    void endReadingInTime();
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
     Row readRow(sqlite3_stmt* st, const NSEntityDescription* table, int firstColumn, bool withValues) const;
     bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
@@ -154,6 +173,11 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::recursive_mutex mutex_;
+    bool reading_ = false;  // the shared read transaction is open
+    std::chrono::steady_clock::time_point readingSince_;
+    bool closing_ = false;
+    std::condition_variable_any readingChanged_;
+    std::thread readingEnder_;  // started by the first shared read transaction
 };
 
 }  // namespace coredata

@@ -4,6 +4,7 @@
 #include "platform/foundation/NSLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace coredata;
@@ -416,4 +417,49 @@ TEST_F(Diary, AStoreOpenedForReadingReadsOnAfterItsFirstSave) {
     auto day = meals[2]->objectForKey("day");
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->setForKey("meals").size(), 3u);
+}
+
+// Reads of a store opened for reading only share one state of the file for a short while: after
+// it they see what another process saved meanwhile, and once the reader is idle it keeps no writer
+// from checkpointing and emptying its log. (A writer of the same process would share the reader's
+// read-only log index and could not write; the sqlite3 shell is the other process.)
+TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
+    {
+        auto writer = openStore();
+        writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", "a");
+        ASSERT_TRUE(writer.context()->save());
+    }
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+    auto reader = openStore();
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    auto count = [&] { return reader.context()->countForFetchRequest(NSFetchRequest("Meal")); };
+    ASSERT_EQ(count(), 1u);
+
+    auto shell = [&](const std::string& sql) {
+        std::string out;
+        FILE* pipe = popen(("sqlite3 '" + path + "' \"" + sql + "\" 2>&1").c_str(), "r");
+        if (!pipe) return out;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+        return out;
+    };
+    // Whether another process could copy the whole log into the file and empty it.
+    auto checkpointed = [&] { return shell("PRAGMA wal_checkpoint(TRUNCATE);").rfind("0|", 0) == 0; };
+
+    ASSERT_EQ(shell("INSERT INTO ZMEAL (Z_ENT, Z_OPT, ZNAME) SELECT Z_ENT, 1, 'b' FROM ZMEAL LIMIT 1;"), "");
+    const auto readAt = std::chrono::steady_clock::now();
+    EXPECT_GE(count(), 1u);
+    const bool blocked = !checkpointed();
+    if (std::chrono::steady_clock::now() - readAt < NSPersistentStore::kReadingTime / 2) {
+        EXPECT_TRUE(blocked);  // the reader's state of the file is still in use
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool done = !blocked;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        done = checkpointed();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(count(), 2u);
 }
