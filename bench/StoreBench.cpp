@@ -234,6 +234,10 @@ void BM_Query(benchmark::State& state, StoreShape shape, Query query) {
         benchmark::DoNotOptimize(answers);
     }
     state.counters["answers"] = static_cast<double>(answers);
+    // The time per record answered: a query whose answer grows with the store (the fasts before
+    // today) shows here that each record costs no more on the larger store.
+    state.counters["per_answer"] = benchmark::Counter(static_cast<double>(answers),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 size_t day(const WidgetPersistentStore& s) {
