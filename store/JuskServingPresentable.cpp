@@ -274,7 +274,7 @@ private:
         return 0;
     }
 
-    // Bytes that stand for themselves inside a JSON text: printable ASCII but the quote and the
+    // Bytes that stand for themselves inside a JSON string: printable ASCII but the quote and the
     // backslash. Everything else needs a closer look.
     static constexpr std::array<bool, 256> kPlain = [] {
         std::array<bool, 256> t{};
@@ -282,7 +282,7 @@ private:
         return t;
     }();
 
-    // A JSON text into `out`; without `out` it is only looked over.
+    // One JSON string into `out`; without `out` it is only looked over.
     bool readString(std::string* out) {
         if (!consume('"')) return false;
         if (out) out->clear();
