@@ -7,20 +7,32 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace foundation {
 
 namespace {
 
-std::unique_ptr<icu::Calendar> makeCalendar(const NSTimeZone& zone) {
+// The calendar of a zone, made once per thread and zone (making one reads the zone's rules, which
+// costs far more than any one reckoning). Every operation starts by setting the time or clearing
+// the fields, so nothing of one reckoning carries over into the next. Null when ICU cannot make it.
+icu::Calendar* makeCalendar(const NSTimeZone& zone) {
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::Calendar>> calendars;
+    auto [it, added] = calendars.try_emplace(zone.name());
+    if (!added) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     icu::TimeZone* tz = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.name()));
     auto cal = std::make_unique<icu::GregorianCalendar>(tz, icu::Locale::getRoot(), status);
-    if (U_FAILURE(status)) return nullptr;
+    if (U_FAILURE(status)) {
+        calendars.erase(it);  // tried again next time
+        return nullptr;
+    }
     // Pure Gregorian rules for every year, as the platform's calendar.
     cal->setGregorianChange(-std::numeric_limits<double>::max(), status);
     cal->setLenient(true);
-    return cal;
+    it->second = std::move(cal);
+    return it->second.get();
 }
 
 constexpr double kMaxMillis = 1e16;
