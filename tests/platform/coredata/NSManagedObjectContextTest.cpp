@@ -435,9 +435,9 @@ TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
     auto count = [&] { return reader.context()->countForFetchRequest(NSFetchRequest("Meal")); };
     ASSERT_EQ(count(), 1u);
 
-    auto shell = [&](const std::string& sql) {
+    auto shell = [&](const std::string& commands) {
         std::string out;
-        FILE* pipe = popen(("sqlite3 '" + path + "' \"" + sql + "\" 2>&1").c_str(), "r");
+        FILE* pipe = popen(("sqlite3 '" + path + "' " + commands + " 2>&1").c_str(), "r");
         if (!pipe) return out;
         char buffer[256];
         while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
@@ -445,11 +445,15 @@ TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
         return out;
     };
     // Whether another process could copy the whole log into the file and empty it.
-    auto checkpointed = [&] { return shell("PRAGMA wal_checkpoint(TRUNCATE);").rfind("0|", 0) == 0; };
+    auto checkpointed = [&] { return shell("'PRAGMA wal_checkpoint(TRUNCATE);'").rfind("0|", 0) == 0; };
 
-    ASSERT_EQ(shell("INSERT INTO ZMEAL (Z_ENT, Z_OPT, ZNAME) SELECT Z_ENT, 1, 'b' FROM ZMEAL LIMIT 1;"), "");
+    // The new record stays in the log (the shell does not checkpoint when it closes), so that a
+    // reader's state of the file is what keeps a checkpoint from copying it into the file.
+    shell("'.dbconfig no_ckpt_on_close on' \"INSERT INTO ZMEAL (Z_ENT, Z_OPT, ZNAME) SELECT Z_ENT, 1, 'b' FROM ZMEAL LIMIT 1;\"");
+    // Past the first state's time, the next read takes a new state of the file, no older than readAt.
+    std::this_thread::sleep_for(NSPersistentStore::kReadingTime + std::chrono::milliseconds(20));
     const auto readAt = std::chrono::steady_clock::now();
-    EXPECT_GE(count(), 1u);
+    EXPECT_EQ(count(), 2u);
     const bool blocked = !checkpointed();
     if (std::chrono::steady_clock::now() - readAt < NSPersistentStore::kReadingTime / 2) {
         EXPECT_TRUE(blocked);  // the reader's state of the file is still in use
