@@ -837,6 +837,17 @@ sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error)
     return st;
 }
 
+template <class MakeSQL>
+sqlite3_stmt* NSPersistentStore::keptStatement(sqlite3_stmt*& kept, MakeSQL&& sql) {
+    if (kept) {
+        sqlite3_reset(kept);
+        sqlite3_clear_bindings(kept);
+        return kept;
+    }
+    kept = prepare(sql(), nullptr);
+    return kept;
+}
+
 // Where each entity's values sit in a row of its table, worked out once per table.
 struct NSPersistentStore::Layout {
     std::vector<TableColumn> columns;
@@ -989,15 +1000,10 @@ std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescr
     beginReading();
     // Every fault that fires comes here: the statement is kept with the table's layout.
     const Layout& l = layout(root);
-    sqlite3_stmt* st = l.rowStatement;
-    if (st) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    } else {
-        st = prepare("SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?", nullptr);
-        if (!st) return std::nullopt;
-        l.rowStatement = st;
-    }
+    sqlite3_stmt* st = keptStatement(l.rowStatement, [&] {
+        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?";
+    });
+    if (!st) return std::nullopt;
     sqlite3_bind_int64(st, 1, pk);
     std::optional<Row> out;
     if (sqlite3_step(st) == SQLITE_ROW) out = readRow(st, root, 0, true);
@@ -1011,17 +1017,13 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
     std::lock_guard lock(mutex_);
     beginReading();
     const Layout& l = layout(root);
-    sqlite3_stmt* st = l.rowsStatement;
-    if (st) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);  // unused keys stay NULL, which matches nothing
-    } else {
+    // Keys left unbound stay NULL, which matches nothing.
+    sqlite3_stmt* st = keptStatement(l.rowsStatement, [&] {
         std::string marks = "?";
         for (size_t i = 1; i < kRowsPerRead; ++i) marks += ", ?";
-        st = prepare("SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks + ")", nullptr);
-        if (!st) return out;
-        l.rowsStatement = st;
-    }
+        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks + ")";
+    });
+    if (!st) return out;
     for (size_t i = 0; i < pks.size(); ++i) sqlite3_bind_int64(st, static_cast<int>(i) + 1, pks[i]);
     while (sqlite3_step(st) == SQLITE_ROW) out.push_back(readRow(st, root, 0, true));
     sqlite3_reset(st);

@@ -159,6 +159,10 @@ private:
     // The thread that ends read transactions when their time is up.
     void endReadingInTime();
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
+    // The statement kept in `kept` (a slot of a table's layout): prepared from `sql()` the first
+    // time, reset with its bindings cleared after that. Null when it cannot be prepared.
+    template <class MakeSQL>
+    sqlite3_stmt* keptStatement(sqlite3_stmt*& kept, MakeSQL&& sql);
     Row readRow(sqlite3_stmt* st, const NSEntityDescription* table, int firstColumn, bool withValues) const;
     bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
     std::string metadataPropertyList() const;
