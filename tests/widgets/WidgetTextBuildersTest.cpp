@@ -1,28 +1,17 @@
 // The fasting and water texts, states and fractions, in English, at a fixed present moment in UTC.
 #include "widgets/WidgetTextBuilders.h"
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/NSLocale.h"
-#include "platform/foundation/NSTimeZone.h"
-
 #include <gtest/gtest.h>
 
+#include "tests/widgets/WidgetDrawing.h"
+
 using foundation::NSDate;
+using widget_drawing::kNow;
 
 namespace {
 
-// 2026-12-14T12:00:00Z
-const NSDate kNow = *NSDate::fromISO8601("2026-12-14T12:00:00Z");
-
-class WidgetTextBuilders : public ::testing::Test {
-protected:
-    void SetUp() override {
-        foundation::NSLocale::setPreferredLanguages(std::vector<std::string>{"en"});
-        foundation::NSTimeZone::setDefaultTimeZone("UTC");
-        foundation::Clock::setNow(kNow);
-    }
-    void TearDown() override { foundation::Clock::setNow(std::nullopt); }
-};
+// English, UTC and the clock stopped at 2026-12-14T12:00:00Z.
+class WidgetTextBuilders : public widget_drawing::WidgetDrawingTest {};
 
 FourCirclesWidgetData snapshot() {
     FourCirclesWidgetData s;
