@@ -11,8 +11,10 @@ JuskFoodPresentable::Ptr JuskFoodPresentable::initWithFavoriteFood(const Favorit
 
 void JuskFoodPresentable::parseServings(const std::optional<std::string>& servingsJSON,
                                         const std::optional<std::string>& defaultServingJSON) {
-    if (servingsJSON && JuskServingPresentable::readsServingsQuietly(*servingsJSON)) servingsJSON_ = servingsJSON;
-    else if (servingsJSON) servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON);
+    if (servingsJSON) {
+        if (JuskServingPresentable::readsServingsQuietly(*servingsJSON)) servingsJSON_ = servingsJSON;
+        else servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON);
+    }
     if (defaultServingJSON) defaultServing_ = JuskServingPresentable::initWithJSONString(*defaultServingJSON);
 }
 

@@ -17,7 +17,7 @@ namespace {
 // The calendar of a zone, made once per thread and zone (making one reads the zone's rules, which
 // costs far more than any one reckoning). Every operation starts by setting the time or clearing
 // the fields, so nothing of one reckoning carries over into the next. Null when ICU cannot make it.
-icu::Calendar* makeCalendar(const NSTimeZone& zone) {
+icu::Calendar* calendarFor(const NSTimeZone& zone) {
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::Calendar>> calendars;
     auto [it, added] = calendars.try_emplace(zone.name());
     if (!added) return it->second.get();
@@ -96,7 +96,7 @@ void NSDateComponents::setValue(int64_t value, NSCalendarUnit unit) {
 NSCalendar NSCalendar::currentCalendar() { return NSCalendar(NSTimeZone::defaultTimeZone()); }
 
 NSDate NSCalendar::startOfDayForDate(const NSDate& date) const {
-    auto cal = makeCalendar(zone_);
+    auto cal = calendarFor(zone_);
     UDate ms;
     if (!cal || !toMillis(date, ms)) return date;
     UErrorCode status = U_ZERO_ERROR;
@@ -112,7 +112,7 @@ NSDate NSCalendar::startOfDayForDate(const NSDate& date) const {
 
 NSDateComponents NSCalendar::components(uint32_t units, const NSDate& date) const {
     NSDateComponents out;
-    auto cal = makeCalendar(zone_);
+    auto cal = calendarFor(zone_);
     UDate ms;
     if (!cal || !toMillis(date, ms)) return out;
     UErrorCode status = U_ZERO_ERROR;
@@ -130,7 +130,7 @@ NSDateComponents NSCalendar::components(uint32_t units, const NSDate& date) cons
 
 NSDateComponents NSCalendar::components(uint32_t units, const NSDate& fromDate, const NSDate& toDate) const {
     NSDateComponents out;
-    auto cal = makeCalendar(zone_);
+    auto cal = calendarFor(zone_);
     UDate from, to;
     if (!cal || !toMillis(fromDate, from) || !toMillis(toDate, to)) return out;
     UErrorCode status = U_ZERO_ERROR;
@@ -145,7 +145,7 @@ NSDateComponents NSCalendar::components(uint32_t units, const NSDate& fromDate, 
 }
 
 std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& c) const {
-    auto cal = makeCalendar(zone_);
+    auto cal = calendarFor(zone_);
     if (!cal) return std::nullopt;
     cal->clear();
     cal->set(UCAL_YEAR, clampInt(c.year.value_or(1)));
@@ -167,7 +167,7 @@ std::optional<NSDate> NSCalendar::dateByAddingUnit(NSCalendarUnit unit, int64_t 
 }
 
 std::optional<NSDate> NSCalendar::dateByAddingComponents(const NSDateComponents& c, const NSDate& date) const {
-    auto cal = makeCalendar(zone_);
+    auto cal = calendarFor(zone_);
     UDate ms;
     if (!cal || !toMillis(date, ms)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
