@@ -1,0 +1,83 @@
+#include "platform/foundation/TextEncoding.h"
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+namespace foundation {
+
+namespace {
+constexpr UChar32 kReplacement = 0xFFFD;
+}
+
+void appendUTF8(std::string& out, uint32_t codePoint) {
+    UChar32 c = static_cast<UChar32>(codePoint);
+    if (codePoint > 0x10FFFF || U_IS_SURROGATE(c)) c = kReplacement;
+    char buf[U8_MAX_LENGTH];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, c);
+    out.append(buf, static_cast<size_t>(n));
+}
+
+bool isValidUTF8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string validUTF8(std::string_view bytes) {
+    if (isValidUTF8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) {
+            appendUTF8(out, kReplacement);
+        } else {
+            out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+        }
+    }
+    return out;
+}
+
+bool makeValidUTF8(std::string& text) {
+    if (isValidUTF8(text)) return false;
+    text = validUTF8(text);
+    return true;
+}
+
+std::string utf16ToUTF8(const char16_t* units, size_t count) {
+    std::string out;
+    out.reserve(count);
+    for (size_t i = 0; i < count;) {
+        UChar32 c;
+        U16_NEXT(units, i, count, c);
+        appendUTF8(out, U_IS_SURROGATE(c) ? kReplacement : c);
+    }
+    return out;
+}
+
+std::string utf16ToUTF8(std::string_view bytes, ByteOrder order) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto b0 = static_cast<uint8_t>(bytes[2 * i]);
+        const auto b1 = static_cast<uint8_t>(bytes[2 * i + 1]);
+        units[i] = order == ByteOrder::bigEndian ? static_cast<char16_t>(b0 << 8 | b1)
+                                                 : static_cast<char16_t>(b1 << 8 | b0);
+    }
+    return utf16ToUTF8(units.data(), units.size());
+}
+
+}  // namespace foundation

@@ -1,0 +1,31 @@
+// Text as it enters the system from files and stores: everything past this point is valid UTF-8.
+// One rule for bad input everywhere: an ill-formed sequence (a stray continuation byte, a truncated or
+// overlong sequence, an encoded surrogate, a value past U+10FFFF) and an unpaired UTF-16 surrogate
+// each become one U+FFFD. Plain functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+// Appends the UTF-8 form of a code point; surrogates and values past U+10FFFF append U+FFFD.
+void appendUTF8(std::string& out, uint32_t codePoint);
+
+// True when the bytes are well-formed UTF-8.
+bool isValidUTF8(std::string_view bytes);
+
+// The text with every ill-formed sequence replaced by U+FFFD (the text itself when it is valid).
+std::string validUTF8(std::string_view bytes);
+// In place; returns whether anything was replaced.
+bool makeValidUTF8(std::string& text);
+
+enum class ByteOrder { bigEndian, littleEndian };
+
+// UTF-16 code units in bytes of the given order to UTF-8. An odd trailing byte is dropped.
+std::string utf16ToUTF8(std::string_view bytes, ByteOrder order);
+// The same from code units already in memory.
+std::string utf16ToUTF8(const char16_t* units, size_t count);
+
+}  // namespace foundation

@@ -1,0 +1,44 @@
+#include "platform/foundation/TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace foundation;
+
+TEST(TextEncodingTest, IllFormedUTF8BecomesReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"Crème brûlée 🍮", "Crème brûlée 🍮"},
+        {"\xE2\x9C", r},                        // truncated three-byte sequence
+        {"a\x80z", "a" + r + "z"},             // stray continuation byte
+        {"\xC0\xAF", r + r},                   // overlong form of '/'
+        {"\xED\xA0\x80", r + r + r},           // an encoded surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},   // past U+10FFFF
+        {"\xFF", r},
+        {std::string("nul\0in", 6), std::string("nul\0in", 6)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(validUTF8(c.in), c.out) << c.in;
+        EXPECT_EQ(isValidUTF8(c.in), c.in == c.out) << c.in;
+        EXPECT_TRUE(isValidUTF8(validUTF8(c.in)));
+    }
+}
+
+TEST(TextEncodingTest, UTF16InEitherOrderWithUnpairedSurrogatesReplaced) {
+    const std::string r = "\xEF\xBF\xBD";
+    // "é😀" then a lone high surrogate, then "x", then a lone low surrogate.
+    const char16_t units[] = {0x00E9, 0xD83D, 0xDE00, 0xD800, u'x', 0xDC00};
+    EXPECT_EQ(utf16ToUTF8(units, 6), "é😀" + r + "x" + r);
+    const std::string big("\x00\xE9\xD8\x3D\xDE\x00\xD8\x00\x00x\xDC\x00\x00", 13);  // odd last byte dropped
+    EXPECT_EQ(utf16ToUTF8(big, ByteOrder::bigEndian), "é😀" + r + "x" + r);
+    const std::string little("\xE9\x00\x3D\xD8\x00\xDE", 6);
+    EXPECT_EQ(utf16ToUTF8(little, ByteOrder::littleEndian), "é😀");
+}
+
+TEST(TextEncodingTest, AppendUTF8RefusesSurrogatesAndValuesPastUnicode) {
+    std::string out;
+    for (uint32_t cp : {0x41u, 0x3A9u, 0x20ACu, 0x1F600u, 0xD800u, 0x110000u}) appendUTF8(out, cp);
+    EXPECT_EQ(out, "AΩ€😀\xEF\xBF\xBD\xEF\xBF\xBD");
+}
