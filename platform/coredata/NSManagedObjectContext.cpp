@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace coredata {
 
@@ -472,9 +473,28 @@ bool NSManagedObjectContext::save(NSError* error) {
         }
     }
 
+    // Each store commits on its own: two SQLite files in write-ahead-log mode cannot share one
+    // transaction. So what a store committed is settled at once, and a failure in a later store
+    // leaves exactly its own changes pending: a retry saves those and never the committed rows again.
+    // Stores commit in the coordinator's order, so which part lands first does not vary.
     std::vector<NSPersistentStoreCoordinator::Change> changes;
-    for (auto& [store, plan] : plans) {
-        if (!store->save(plan.batch, error)) return false;
+    auto settle = [&](NSManagedObject* o) {
+        for (auto& ref : o->toOne_)
+            if (ref.pending && ref.pending->pk_) ref = NSManagedObject::Ref{ref.pending->pk_, nullptr};
+        o->changed_.clear();
+    };
+    std::vector<NSPersistentStore*> order;
+    for (const auto& store : coordinator_->persistentStores())
+        if (plans.count(store.get())) order.push_back(store.get());
+    for (const auto& [store, plan] : plans)
+        if (std::find(order.begin(), order.end(), store) == order.end()) order.push_back(store);
+    bool saved = true;
+    for (NSPersistentStore* store : order) {
+        Plan& plan = plans[store];
+        if (!store->save(plan.batch, error)) {
+            saved = false;
+            break;
+        }
         // Inserted objects get their keys and join the registered ones.
         for (size_t i = 0; i < plan.inserted.size(); ++i) {
             NSManagedObject* o = plan.inserted[i];
@@ -500,23 +520,29 @@ bool NSManagedObjectContext::save(NSError* error) {
         }
         for (NSManagedObject* o : plan.updated) changes.push_back({store->identifier(), o->entity_, o->pk_});
         for (NSManagedObject* o : plan.inserted) changes.push_back({store->identifier(), o->entity_, o->pk_});
+
+        // Settle what this store committed: links to saved objects become keys, changes are forgotten.
+        std::set<NSManagedObject*> committed(plan.inserted.begin(), plan.inserted.end());
+        for (NSManagedObject* o : plan.inserted) {
+            o->state_ = NSManagedObject::State::saved;
+            auto it = std::find_if(inserted_.begin(), inserted_.end(), [&](const auto& p) { return p.get() == o; });
+            registered_[Key{o->store_, o->entity_->rootEntity(), o->pk_}] = *it;
+        }
+        for (NSManagedObject* o : plan.inserted) settle(o);
+        for (NSManagedObject* o : plan.updated) {
+            settle(o);
+            dirty_.erase(o);
+        }
+        for (NSManagedObject* o : plan.deleted) dirty_.erase(o);
+        std::erase_if(inserted_, [&](const auto& p) { return committed.count(p.get()) > 0; });
     }
-    // Settle: links to saved objects become keys; changes are forgotten.
-    auto settle = [&](NSManagedObject* o) {
-        for (auto& ref : o->toOne_)
-            if (ref.pending) ref = NSManagedObject::Ref{ref.pending->pk_, nullptr};
-        o->changed_.clear();
-    };
-    for (auto& o : inserted_) {
-        o->state_ = NSManagedObject::State::saved;
-        registered_[Key{o->store_, o->entity_->rootEntity(), o->pk_}] = o;
+    // Objects that were only marked dirty without changes of their own are settled with the save.
+    if (saved) {
+        for (NSManagedObject* o : dirty_) settle(o);
+        dirty_.clear();
     }
-    for (auto& o : inserted_) settle(o.get());
-    for (NSManagedObject* o : dirty_) settle(o);
-    inserted_.clear();
-    dirty_.clear();
-    coordinator_->didSave(this, changes);
-    return true;
+    if (!changes.empty() || saved) coordinator_->didSave(this, changes);
+    return saved;
 }
 
 NSManagedObjectPtr NSManagedObjectContext::objectWithID(const NSManagedObjectID& objectID) {

@@ -467,3 +467,37 @@ TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
     EXPECT_TRUE(done);
     EXPECT_EQ(count(), 2u);
 }
+
+TEST_F(Diary, ASaveThatFailsInTheSecondStoreLeavesOnlyItsOwnChangesPending) {
+    const std::string local = dir.file("Local.sqlite");
+    auto o = testmodel::open(model, {testmodel::sqliteDescription(path, "Cloud"), testmodel::sqliteDescription(local, "Local")});
+    ASSERT_FALSE(o.errors.at(0).has_value());
+    ASSERT_FALSE(o.errors.at(1).has_value());
+    auto ctx = o.context();
+    {
+        // Both stores exist on disk before the failure is injected into the second one.
+        ctx->insertNewObjectForEntityForName("Food")->setString("name", "first");
+        ctx->insertNewObjectForEntityForName("Image");
+        NSError error;
+        ASSERT_TRUE(ctx->save(&error)) << error.description();
+    }
+    testmodel::RawDB cloud(path), images(local);
+    ASSERT_TRUE(images.exec("CREATE TRIGGER refuse BEFORE INSERT ON ZIMAGE BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+    auto food = ctx->insertNewObjectForEntityForName("Food");
+    food->setString("name", "Egg");
+    ctx->insertNewObjectForEntityForName("Image");
+    NSError error;
+    EXPECT_FALSE(ctx->save(&error));
+    // The first store committed its row: that object is saved, and only the image is still pending.
+    EXPECT_EQ(cloud.value("SELECT COUNT(*) FROM ZFOOD WHERE ZNAME = 'Egg'"), "1");
+    EXPECT_FALSE(food->isInserted());
+    EXPECT_FALSE(food->objectID().isTemporaryID());
+    EXPECT_TRUE(ctx->hasChanges());
+
+    ASSERT_TRUE(images.exec("DROP TRIGGER refuse"));
+    ASSERT_TRUE(ctx->save(&error)) << error.description();
+    EXPECT_FALSE(ctx->hasChanges());
+    EXPECT_EQ(cloud.value("SELECT COUNT(*) FROM ZFOOD WHERE ZNAME = 'Egg'"), "1");
+    EXPECT_EQ(images.value("SELECT COUNT(*) FROM ZIMAGE"), "2");
+}
