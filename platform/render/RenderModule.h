@@ -3,7 +3,10 @@
 // never map cairo, pango, librsvg and what they pull in. A program that links the layer directly
 // gets the same table from `juskRenderModule()`.
 //
-// The table holds no cairo or pango type. Its layout changes only together with `version`.
+// The table holds no cairo or pango type, but it does hold the view layer's C++ types, whose layout
+// only the headers they come from fix. So the table opens with the build's interface fingerprint
+// (JUSK_RENDER_INTERFACE, derived from those headers, the compiler and its flags at configure
+// time), and a loader compares it with its own before it touches anything else in the table.
 #pragma once
 
 #include <string>
@@ -14,8 +17,9 @@
 namespace render {
 
 struct ModuleFunctions {
-  static constexpr int kVersion = 1;
-  int version = kVersion;
+  static constexpr const char* kInterface = JUSK_RENDER_INTERFACE;
+  // Always the first member, in every build: a loader can read it whatever the rest looks like.
+  const char* interface = kInterface;
   // The calling thread's text measurer on the bundle's fonts.
   ui::TextMeasurer& (*threadMeasurer)() = nullptr;
   bool (*writePNG)(const ui::DisplayList& list, double scale, const std::string& path) = nullptr;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -14,9 +15,8 @@ struct Loaded {
     std::string error;
 };
 
-Loaded load() {
+Loaded load(const std::filesystem::path& path) {
     Loaded loaded;
-    const auto path = drawingModulePath();
     // RTLD_NOW: a symbol the program does not export shows up here, as a clear error, and not
     // as a crash in the middle of a drawing.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -32,9 +32,11 @@ Loaded load() {
         loaded.error = "the drawing module " + path.string() + " has no entry";
         return loaded;
     }
-    if (functions->version != render::ModuleFunctions::kVersion) {
-        loaded.error = "the drawing module " + path.string() + " is of version " + std::to_string(functions->version) +
-                       ", expected " + std::to_string(render::ModuleFunctions::kVersion);
+    const char* interface = functions->interface;
+    if (!interface || std::strcmp(interface, render::ModuleFunctions::kInterface) != 0) {
+        loaded.error = "the drawing module " + path.string() + " was built against another interface (" +
+                       std::string(interface ? interface : "none") + ", this program's is " +
+                       render::ModuleFunctions::kInterface + "): rebuild it with the program";
         return loaded;
     }
     loaded.functions = functions;
@@ -50,7 +52,13 @@ std::filesystem::path drawingModulePath() {
 }
 
 const render::ModuleFunctions* drawingModule(std::string& error) {
-    static const Loaded loaded = load();
+    static const Loaded loaded = load(drawingModulePath());
+    if (!loaded.functions) error = loaded.error;
+    return loaded.functions;
+}
+
+const render::ModuleFunctions* loadDrawingModule(const std::filesystem::path& path, std::string& error) {
+    Loaded loaded = load(path);
     if (!loaded.functions) error = loaded.error;
     return loaded.functions;
 }

@@ -20,7 +20,10 @@ namespace widgetkit {
 std::filesystem::path drawingModulePath();
 
 // The module's functions, or nothing with a one-line reason in `error` (missing, not loadable,
-// a different version).
+// built against another interface). Loaded from drawingModulePath() once per process.
 const render::ModuleFunctions* drawingModule(std::string& error);
+
+// Loads the module at `path` (each call loads anew; for checks of a given file).
+const render::ModuleFunctions* loadDrawingModule(const std::filesystem::path& path, std::string& error);
 
 }  // namespace widgetkit
