@@ -63,8 +63,13 @@ TEST(JuskServingPresentable, TolerantNumbers) {
     }
     EXPECT_EQ(Serving::safeNumberForKey("calories", nlohmann::json::object()), NSNumber());
     EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "1e999"}}).doubleValue(), INFINITY);
-    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "-" + std::string(400, '9')}}).doubleValue(), -INFINITY);
-    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", "0." + std::string(400, '0') + "1"}}).doubleValue(), 0.0);
+    // Built by appending: "-" + text inserts at the front, which g++ 12 misreads as an overlapping
+    // copy (-Wrestrict) once it is inlined.
+    std::string hugeNegative(1, '-'), tiny = "0.";
+    hugeNegative.append(400, '9');
+    tiny.append(400, '0').append("1");
+    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", hugeNegative}}).doubleValue(), -INFINITY);
+    EXPECT_EQ(Serving::safeNumberForKey("calories", {{"calories", tiny}}).doubleValue(), 0.0);
 }
 
 TEST(JuskServingPresentable, TolerantTexts) {

@@ -78,7 +78,8 @@ TEST_F(DaySnapshotTest, GoalsUnitsAndActivity) {
         d["store"]["JuskDay"][0].update(c.day);
         int i = 0;
         for (const auto& kcal : c.exercises) {
-            std::string ref = "s" + std::to_string(i++);
+            std::string ref = "s";  // appended: see ExtensionHarness.h on -Wrestrict
+            ref += std::to_string(i++);
             d["store"]["JuskExerciseSession"].push_back({{"ref", ref}, {"customKcalValue", kcal}});
             d["store"]["JuskExercise"].push_back({{"juskDay", "d0"}, {"session", ref}, {"customExercise", true}});
         }

@@ -73,8 +73,17 @@ protected:
     Answer runProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
         auto out = dir_ / "stdout", err = dir_ / "stderr";
         std::string cmd = shellQuote(program.string());
-        for (const auto& a : args) cmd += " " + shellQuote(a);
-        cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string()) + " </dev/null";
+        // Appended piece by piece: " " + text inserts at the front, which g++ 12 misreads as an
+        // overlapping copy (-Wrestrict) once it is inlined.
+        for (const auto& a : args) {
+            cmd += ' ';
+            cmd += shellQuote(a);
+        }
+        cmd += " >";
+        cmd += shellQuote(out.string());
+        cmd += " 2>";
+        cmd += shellQuote(err.string());
+        cmd += " </dev/null";
         int rc = std::system(cmd.c_str());
         Answer a;
         a.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
