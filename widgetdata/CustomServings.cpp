@@ -1,30 +1,13 @@
 #include "widgetdata/CustomServings.h"
 
 #include "platform/foundation/NSStringLocalized.h"
+#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/PropertyList.h"
 #include "widgetdata/LocalizationManager.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 using foundation::PropertyList;
-
-namespace {
-
-// A random (version 4) UUID in the platform's upper-case text form.
-std::string newUUIDString() {
-    static thread_local std::mt19937_64 engine{std::random_device{}()};
-    uint64_t hi = engine(), lo = engine();
-    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-    char text[37];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", unsigned(hi >> 32), unsigned((hi >> 16) & 0xFFFF),
-                  unsigned(hi & 0xFFFF), unsigned(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
-    return text;
-}
-
-}  // namespace
 
 const CustomServings& CustomServings::shared() {
     static const CustomServings catalogue(*foundation::NSBundle::mainBundle());
@@ -48,7 +31,7 @@ CustomServings::CustomServings(const foundation::NSBundle& bundle) {
         localizedNamePairs_[name] = key;
         auto serving = JuskServingPresentable::initWithName(name, amount.numberValue());
         serving->setIdentifier(foundation::NSNumber::withInteger(index++));
-        serving->setUuid(newUUIDString());
+        serving->setUuid(foundation::NSUUID::UUID().UUIDString());
         if (amount.asReal() == 0) pieceServings_.push_back(serving);
         else servings_.push_back(serving);
     }
