@@ -1,6 +1,7 @@
 #include "platform/coredata/NSManagedObject.h"
 
 #include "platform/coredata/CoreDataLog.h"
+#include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 
@@ -131,6 +132,41 @@ std::optional<NSData> NSManagedObject::dataForKey(std::string_view key) const {
     const auto& v = values_[slot(a)];
     if (const auto* d = std::get_if<NSData>(&v)) return *d;
     return std::nullopt;
+}
+
+NSManagedObject::KeyPathValue NSManagedObject::valueForKeyPath(const std::string& path) const {
+    const NSManagedObject* current = this;
+    NSManagedObjectPtr hold;
+    size_t start = 0;
+    auto notFound = [&] {
+        return NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + entity().name());
+    };
+    for (;;) {
+        const size_t dot = path.find('.', start);
+        const std::string_view key = std::string_view(path).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const NSEntityDescription& e = current->entity();
+        const auto* r = e.relationshipNamed(key);
+        if (dot == std::string::npos) {
+            KeyPathValue value;
+            if (e.attributeNamed(key)) {
+                value.attribute = current->valueForKey(key);
+            } else if (r && !r->toMany) {
+                value.isObject = true;
+                value.object = current->objectForKey(key);
+            } else {
+                throw notFound();
+            }
+            return value;
+        }
+        if (!r || r->toMany) throw notFound();
+        hold = current->objectForKey(key);
+        if (!hold) {
+            // Empty on the way: the value is empty, of the kind the rest of the path names.
+            return KeyPathValue{};
+        }
+        current = hold.get();
+        start = dot + 1;
+    }
 }
 
 AttributeValue NSManagedObject::valueForKey(std::string_view key) const {

@@ -108,6 +108,17 @@ public:
     std::optional<NSData> dataForKey(std::string_view key) const;
     AttributeValue valueForKey(std::string_view key) const;
 
+    // What a dotted key path through to-one relationships leads to ("food.name", "juskDay"): the
+    // value of the attribute it ends in, or the object of the to-one relationship it ends in. An
+    // empty link on the way gives an empty value. A key the model does not have, or a to-many
+    // relationship, throws NSInvalidArgumentException, as predicates and sort descriptors expect.
+    struct KeyPathValue {
+        bool isObject = false;       // the path ends in a to-one relationship
+        AttributeValue attribute;    // when it ends in an attribute (monostate when empty)
+        NSManagedObjectPtr object;   // when it ends in a relationship (null when empty)
+    };
+    KeyPathValue valueForKeyPath(const std::string& path) const;
+
     void setNumber(std::string_view key, const foundation::NSNumber& value);
     void setString(std::string_view key, std::optional<std::string> value);
     void setDate(std::string_view key, std::optional<foundation::NSDate> value);

@@ -375,42 +375,17 @@ namespace {
 using Operand = PredicateArgument::Value;
 
 Operand valueAtKeyPath(const NSManagedObject& object, const std::string& path) {
-    const NSManagedObject* current = &object;
-    NSManagedObjectPtr hold;
-    size_t start = 0;
-    for (;;) {
-        size_t dot = path.find('.', start);
-        std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        const NSEntityDescription& entity = current->entity();
-        if (dot == std::string::npos) {
-            if (const auto* a = entity.attributeNamed(key)) {
-                (void)a;
-                AttributeValue v = current->valueForKey(key);
-                return std::visit(
-                    [](auto&& x) -> Operand {
-                        using T = std::decay_t<decltype(x)>;
-                        if constexpr (std::is_same_v<T, foundation::NSNumber>) {
-                            if (!x.has_value()) return std::monostate{};
-                        }
-                        return x;
-                    },
-                    v);
+    auto value = object.valueForKeyPath(path);
+    if (value.isObject) return value.object ? Operand(value.object) : Operand(std::monostate{});
+    return std::visit(
+        [](auto&& x) -> Operand {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, foundation::NSNumber>) {
+                if (!x.has_value()) return std::monostate{};
             }
-            if (const auto* r = entity.relationshipNamed(key); r && !r->toMany) {
-                auto o = current->objectForKey(key);
-                if (!o) return std::monostate{};
-                return o;
-            }
-            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
-        }
-        const auto* r = entity.relationshipNamed(key);
-        if (!r || r->toMany)
-            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
-        hold = current->objectForKey(key);
-        if (!hold) return std::monostate{};
-        current = hold.get();
-        start = dot + 1;
-    }
+            return x;
+        },
+        value.attribute);
 }
 
 Operand operandValue(const NSExpression& e, const NSManagedObject& object) {

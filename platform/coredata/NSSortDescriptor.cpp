@@ -33,30 +33,13 @@ std::u16string toUtf16(std::string_view s) {
     return out;
 }
 
+// The value a key path sorts by: an attribute's value, or for a to-one relationship the key of the
+// object it points at.
 AttributeValue valueAt(const NSManagedObject& object, const std::string& path) {
-    const NSManagedObject* current = &object;
-    NSManagedObjectPtr hold;
-    size_t start = 0;
-    for (;;) {
-        size_t dot = path.find('.', start);
-        std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        const NSEntityDescription& e = current->entity();
-        if (dot == std::string::npos) {
-            if (e.attributeNamed(key)) return current->valueForKey(key);
-            if (const auto* r = e.relationshipNamed(key); r && !r->toMany) {
-                auto o = current->objectForKey(key);
-                return o ? AttributeValue(foundation::NSNumber::withInteger(o->objectID().primaryKey())) : AttributeValue();
-            }
-            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
-        }
-        const auto* r = e.relationshipNamed(key);
-        if (!r || r->toMany)
-            throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + object.entity().name());
-        hold = current->objectForKey(key);
-        if (!hold) return AttributeValue();
-        current = hold.get();
-        start = dot + 1;
-    }
+    auto value = object.valueForKeyPath(path);
+    if (!value.isObject) return value.attribute;
+    return value.object ? AttributeValue(foundation::NSNumber::withInteger(value.object->objectID().primaryKey()))
+                        : AttributeValue();
 }
 
 }  // namespace
