@@ -17,6 +17,7 @@ inline constexpr const char* NSSQLiteErrorDomain = "NSSQLiteErrorDomain";
 // The codes this layer reports (the platform's numbers).
 enum NSCocoaErrorCode : int64_t {
     NSFileReadCorruptFileError = 259,
+    NSFileReadNoSuchFileError = 260,
     NSFileWriteUnknownError = 512,
     NSManagedObjectValidationError = 1550,
     NSManagedObjectReferentialIntegrityError = 133000,

@@ -486,17 +486,29 @@ std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const
         return nullptr;
     }
     std::lock_guard lock(store->mutex_);
-    if (!store->openFile(error)) return nullptr;
-    return store;
+    store->opening_ = true;
+    const bool opened = store->openFile(error);
+    store->opening_ = false;
+    return opened ? store : nullptr;
 }
 
 bool NSPersistentStore::openFile(NSError* error) {
     const std::string& path = description_.URL();
     bool memory = description_.type() == NSInMemoryStoreType;
+    const bool readingOnly = !memory && opensExistingStoresForReadingOnly.load();
     if (!memory) {
         if (path.empty()) {
             setError(error, storeError(NSPersistentStoreOpenError, "The store has no URL", path));
             return false;
+        }
+        // Only regular files are opened: opening a pipe in place of the store or of its log
+        // (index) would wait for a writer that never comes, and a directory or device is no store.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            struct stat st{};
+            if (stat((path + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + suffix, SQLITE_CANTOPEN));
+                return false;
+            }
         }
         // Cheap checks of the header before SQLite sees the file: the magic text, and the page
         // count against the file's length (a truncated file would otherwise only fail later).
@@ -519,22 +531,32 @@ bool NSPersistentStore::openFile(NSError* error) {
                                            SQLITE_CORRUPT));
                 return false;
             }
+        } else if (readingOnly) {
+            // A process that only reads makes no store: a missing or empty file stays as it is,
+            // and the store is not there for this process.
+            const bool missing = stat(path.c_str(), &st) != 0;
+            setError(error, storeError(missing ? NSFileReadNoSuchFileError : NSPersistentStoreOpenError,
+                                       missing ? "The store file does not exist" : "The store file is empty", path,
+                                       SQLITE_CANTOPEN));
+            return false;
         }
     }
-    // In a process that only reads, a store that is already there is opened for reading: the
-    // process then leaves each of its files as it was (see connect).
-    bool existing = false;
-    if (!memory && opensExistingStoresForReadingOnly.load()) {
-        struct stat st{};
-        existing = stat(path.c_str(), &st) == 0 && st.st_size > 0;
+    if (readingOnly) {
+        readOnly_ = true;
+        if (!connect(true, &db_, error)) {
+            disconnect();
+            return false;
+        }
+        std::string why;
+        if (!holdsTables(&why)) {
+            setError(error, storeError(NSPersistentStoreOpenError, "The store cannot be read without writing to it: " + why,
+                                       path, SQLITE_CANTOPEN));
+            disconnect();
+            return false;
+        }
+    } else if (!connect(false, &db_, error)) {
+        return false;
     }
-    readOnly_ = existing && connect(true, &db_, nullptr) && holdsTables();
-    if (existing && !readOnly_) {
-        // Not readable without writing (no log index to read, a log to recover, ...): as a writer.
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-    if (!readOnly_ && !connect(false, &db_, error)) return false;
     // Does the file already hold a store?
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
@@ -568,18 +590,38 @@ void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
 // log and log index stay on disk when the store closes, as the platform leaves them: the next open
 // (every widget process) does not create them again, and a backup finds all three files.
 //
-// Read only, the log index ("-shm") is opened read only too. SQLite then reads a live writer's
-// index without touching it, and when no writer has the store open it builds a private index from
-// the log in its own memory instead of truncating and rebuilding the shared one. A writer coming
-// and going meanwhile is safe: the reader holds the lock that keeps a checkpoint from overwriting
-// what it reads, and it rechecks the log's header before trusting its private index. A read-only
-// connection never checkpoints, so the database file and the log are left as they are.
+// Read only, the connection must leave every byte of every file as it found it, create no file
+// that SQLite could do without, and still see every committed record. SQLite left to itself does
+// not: a read-only connection to a WAL store creates the log when there is none, and it truncates
+// and rebuilds an existing log index when no other connection has it open. So the files beside
+// the store decide how it is opened (logState):
+//   - no log, or a log without a whole frame and no index: everything committed is in the store
+//     file, which is opened "immutable": read as it is, without locks and without log or index;
+//   - a log and its index: the index is opened read only ("readonly_shm"). SQLite then reads a
+//     live writer's index without touching it, and when no writer has the store open it rebuilds
+//     the index from the log in its own memory. A writer coming and going meanwhile is safe: the
+//     reader holds the lock that keeps a checkpoint from overwriting what it reads, and it
+//     rechecks the log's header before trusting its private index;
+//   - a log with frames but no index (a writer that stopped without closing, its index removed):
+//     the frames can only be found through an index, and SQLite cannot build one in memory when
+//     there is no index file, so it is let make the index file and recover into it. That new file
+//     is the one thing a reading process may add; the log and the store file are only read.
+// A log whose header is not one SQLite wrote makes the store unreadable without writing: SQLite
+// would drop the log (and loop on a private index that never matches it); the store fails to load.
+// A read-only connection never checkpoints (not even when it closes), so neither the store file
+// nor the log change. An immutable connection does not see a writer that starts later: before
+// each read transaction the files are looked at again and the connection is reopened when they
+// call for another way of reading (followLogChanges), so such a writer's checkpoints can only
+// overlap the one short transaction that was already running.
 bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     const bool memory = description_.type() == NSInMemoryStoreType;
     const std::string& path = description_.URL();
     std::string name = memory ? std::string(":memory:") : path;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (readOnly) {
+        std::optional<LogState> state = logState(error);
+        if (!state) return false;
+        logState_ = *state;
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
         name = "file:";
         for (unsigned char c : path) {
@@ -591,7 +633,11 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
                 name += escaped;
             }
         }
-        name += "?readonly_shm=1";
+        switch (state->mode) {
+        case ReadingMode::fileAlone: name += "?immutable=1"; break;
+        case ReadingMode::sharedIndex: name += "?readonly_shm=1"; break;
+        case ReadingMode::ownIndex: name += "?mode=ro"; break;
+        }
     }
     int rc = sqlite3_open_v2(name.c_str(), db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -601,6 +647,7 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     sqlite3_extended_result_codes(*db, 0);
     sqlite3_busy_timeout(*db, 5000);
     sqlite3_create_collation(*db, kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
+    if (readOnly) sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (memory || readOnly) return true;
     int persist = 1;
     sqlite3_file_control(*db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
@@ -620,20 +667,105 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     return true;
 }
 
-// Whether the connection can read the schema and finds tables in it.
-bool NSPersistentStore::holdsTables() {
+std::optional<NSPersistentStore::LogState> NSPersistentStore::logState(NSError* error) const {
+    const std::string& path = description_.URL();
+    LogState state;
+    struct stat log{};
+    if (stat((path + "-wal").c_str(), &log) != 0) return state;
+    if (!S_ISREG(log.st_mode)) {
+        setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + "-wal", SQLITE_CANTOPEN));
+        return std::nullopt;
+    }
+    state.logExists = true;
+    state.logDevice = log.st_dev;
+    state.logInode = log.st_ino;
+    // The log's header: its magic number (which also says in which byte order its checksums
+    // are), format version, page size and the checksum of the first 24 bytes.
+    constexpr size_t kLogHeader = 32, kFrameHeader = 24;
+    bool holdsFrames = false;
+    if (static_cast<uint64_t>(log.st_size) >= kLogHeader) {
+        unsigned char h[kLogHeader] = {};
+        std::ifstream in(path + "-wal", std::ios::binary);
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        const uint32_t magic = bigEndian(h, 4);
+        const uint32_t pageSize = bigEndian(h + 8, 4);
+        bool valid = in.gcount() == static_cast<std::streamsize>(kLogHeader) && (magic == 0x377f0682 || magic == 0x377f0683) &&
+                     bigEndian(h + 4, 4) == 3007000 && pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+        if (valid) {
+            const bool bigEndianSums = magic & 1;
+            uint32_t s1 = 0, s2 = 0;
+            for (int i = 0; i < 24; i += 8) {
+                auto word = [&](int at) {
+                    const unsigned char* p = h + at;
+                    return bigEndianSums ? bigEndian(p, 4)
+                                         : static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+                };
+                s1 += word(i) + s2;
+                s2 += word(i + 4) + s1;
+            }
+            valid = s1 == bigEndian(h + 24, 4) && s2 == bigEndian(h + 28, 4);
+            holdsFrames = static_cast<uint64_t>(log.st_size) >= kLogHeader + kFrameHeader + pageSize;
+        }
+        if (!valid) {
+            setError(error, storeError(NSFileReadCorruptFileError, "the store's log has a damaged header", path + "-wal",
+                                       SQLITE_CORRUPT));
+            return std::nullopt;
+        }
+    }
+    struct stat index{};
+    if (stat((path + "-shm").c_str(), &index) == 0) {
+        if (!S_ISREG(index.st_mode)) {
+            setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + "-shm", SQLITE_CANTOPEN));
+            return std::nullopt;
+        }
+        state.mode = ReadingMode::sharedIndex;
+    } else {
+        state.mode = holdsFrames ? ReadingMode::ownIndex : ReadingMode::fileAlone;
+    }
+    return state;
+}
+
+void NSPersistentStore::followLogChanges() {
+    NSError ignored;
+    std::optional<LogState> now = logState(&ignored);
+    const LogState& was = logState_;
+    // A connection that made its own index reads through it like any other: the index file it
+    // created is no reason to reopen.
+    const bool fits = now && now->logExists == was.logExists && now->logDevice == was.logDevice &&
+                      now->logInode == was.logInode &&
+                      (now->mode == was.mode || (was.mode == ReadingMode::ownIndex && now->mode == ReadingMode::sharedIndex));
+    if (fits && db_) return;
+    disconnect();
+    if (!connect(true, &db_, nullptr)) disconnect();
+}
+
+void NSPersistentStore::disconnect() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    statements_.clear();
+    forgetKeptStatements();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+// Whether the connection can read the schema and finds tables in it; if not, why.
+bool NSPersistentStore::holdsTables(std::string* why) {
     sqlite3_stmt* st = nullptr;
-    bool any = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK &&
-               sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) > 0;
+    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    const bool any = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) > 0;
+    if (!any && why) *why = rc == SQLITE_ROW ? "it holds no tables" : sqlite3_errmsg(db_);
     sqlite3_finalize(st);
     return any;
 }
 
 void NSPersistentStore::beginReading() {
-    if (!readOnly_ || !db_) return;
+    if (!readOnly_) return;
     const auto now = std::chrono::steady_clock::now();
     if (reading_ && now - readingSince_ >= kReadingTime) endReading();
-    if (reading_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    if (reading_) return;
+    followLogChanges();
+    if (!db_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     reading_ = true;
     readingSince_ = now;
     if (!readingEnder_.joinable()) readingEnder_ = std::thread([this] { endReadingInTime(); });
@@ -661,26 +793,20 @@ void NSPersistentStore::endReadingInTime() {
 
 bool NSPersistentStore::makeWritable(NSError* error) {
     if (!readOnly_) return true;
+    // Only a save turns a reading store into a writing one: opening it never does.
+    if (opening_) return false;
     endReading();
     // The reading connection is closed first: connections of one process to one file share its
     // log index, and while the reading one has it open read only, a writer opened beside it could
     // not write either.
-    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
-    statements_.clear();
-    forgetKeptStatements();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    disconnect();
     if (connect(false, &db_, error)) {
         readOnly_ = false;
         return true;
     }
     // Still readable as before.
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-    if (!connect(true, &db_, nullptr)) {
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
+    disconnect();
+    if (!connect(true, &db_, nullptr)) disconnect();
     return false;
 }
 

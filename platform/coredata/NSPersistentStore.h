@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -62,10 +63,12 @@ public:
     static std::shared_ptr<NSPersistentStore> open(std::shared_ptr<const NSManagedObjectModel> model,
                                                    const NSPersistentStoreDescription& description, NSError* error);
     // For a process that only reads stores another process writes (the widget host's extensions):
-    // from then on a store file that exists is opened for reading only, so that reading leaves all
-    // of its files as they were. A write still works: it reopens the store for writing first
-    // (but not while another read-only connection of the process has the same file open).
-    // Set once at start-up, before any store is opened.
+    // from then on a store file is opened for reading only, so that reading leaves every file of
+    // the container as it was. Such a process never makes a store: a store file that is missing,
+    // empty, holds no tables, or cannot be read without writing (its log's header is damaged, say)
+    // fails to load with an NSError, and nothing falls back to a writing connection. A save still
+    // works: it reopens the store for writing first (but not while another read-only connection of
+    // the process has the same file open). Set once at start-up, before any store is opened.
     //
     // Reads of a store opened for reading only share one read transaction, that is one state of
     // the file, for at most kReadingTime: without a writer of its own process, such a connection
@@ -144,7 +147,28 @@ private:
     const Layout& layout(const NSEntityDescription* root) const;
     bool openFile(NSError* error);
     bool connect(bool readOnly, sqlite3** db, NSError* error);
-    bool holdsTables();
+    // How a connection that only reads opens the file, chosen from the log and log index beside it
+    // (see connect).
+    enum class ReadingMode {
+        fileAlone,    // no log, or one without frames: the file as it is, no locks, no companions
+        sharedIndex,  // log and log index: the index opened read only, or built in memory
+        ownIndex,     // a log without its index: SQLite makes the index file and recovers into it
+    };
+    struct LogState {
+        ReadingMode mode = ReadingMode::fileAlone;
+        bool logExists = false;
+        dev_t logDevice = 0;
+        ino_t logInode = 0;
+    };
+    // The log state beside the store file, or nothing (with `error`) when it cannot be read
+    // without writing.
+    std::optional<LogState> logState(NSError* error) const;
+    // Before a new read transaction: reopens the reading connection when the files beside the
+    // store changed so that its way of reading no longer fits (a log appeared, was replaced, ...).
+    void followLogChanges();
+    // Closes the connection and drops every statement prepared on it.
+    void disconnect();
+    bool holdsTables(std::string* why);
     // Reopens a store opened for reading as a writer (before its first write).
     bool makeWritable(NSError* error);
     // Drops the statements that the table layouts keep (they belong to `statements_`).
@@ -174,6 +198,8 @@ private:
     std::vector<const NSEntityDescription*> entities_;  // held by this store
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;  // opened for reading only, until the first write
+    bool opening_ = false;   // within open(): a store opened for reading stays read only
+    LogState logState_;      // what the reading connection was opened for
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::recursive_mutex mutex_;

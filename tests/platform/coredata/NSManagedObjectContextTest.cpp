@@ -501,3 +501,46 @@ TEST_F(Diary, ASaveThatFailsInTheSecondStoreLeavesOnlyItsOwnChangesPending) {
     EXPECT_EQ(cloud.value("SELECT COUNT(*) FROM ZFOOD WHERE ZNAME = 'Egg'"), "1");
     EXPECT_EQ(images.value("SELECT COUNT(*) FROM ZIMAGE"), "2");
 }
+
+namespace {
+
+// A store that was closed cleanly (no log, no index) is read as the file it is, without making
+// either: when another process then starts writing into a log, the reader's next state of the file
+// (after kReadingTime) goes through that log and shows what was saved.
+TEST_F(Diary, AStoreReadWithoutALogSeesAWriterThatStartsLater) {
+    {
+        auto writer = openStore();
+        writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", "a");
+        ASSERT_TRUE(writer.context()->save());
+    }
+    ASSERT_EQ(std::filesystem::file_size(path + "-wal"), 0u);  // everything is in the file
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+    auto reader = openStore();
+    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    ASSERT_FALSE(reader.errors.at(0).has_value());
+    auto names = [&] {
+        std::vector<std::string> out;
+        NSFetchRequest request("Meal");
+        request.setSortDescriptors({NSSortDescriptor("name", true)});
+        for (const auto& m : reader.context()->executeFetchRequest(request)) out.push_back(m->stringForKey("name").value_or(""));
+        return out;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"a"});
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+
+    // The other process keeps its record in the log (it does not checkpoint when it closes).
+    std::string command = "sqlite3 '" + path +
+                          "' '.dbconfig no_ckpt_on_close on' \"INSERT INTO ZMEAL (Z_ENT, Z_OPT, ZNAME) SELECT Z_ENT, 1, 'b' "
+                          "FROM ZMEAL LIMIT 1;\" 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+    std::this_thread::sleep_for(NSPersistentStore::kReadingTime + std::chrono::milliseconds(20));
+    reader.context()->reset();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
