@@ -19,6 +19,7 @@ enum NSCocoaErrorCode : int64_t {
     NSFileReadCorruptFileError = 259,
     NSFileWriteUnknownError = 512,
     NSManagedObjectValidationError = 1550,
+    NSValidationMissingMandatoryPropertyError = 1570,
     NSManagedObjectReferentialIntegrityError = 133000,
     NSManagedObjectMergeError = 133020,
     NSPersistentStoreSaveError = 134030,
