@@ -20,6 +20,7 @@ enum NSCocoaErrorCode : int64_t {
     NSFileReadNoSuchFileError = 260,
     NSFileWriteUnknownError = 512,
     NSManagedObjectValidationError = 1550,
+    NSValidationMissingMandatoryPropertyError = 1570,
     NSManagedObjectReferentialIntegrityError = 133000,
     NSManagedObjectMergeError = 133020,
     NSPersistentStoreSaveError = 134030,

@@ -1,6 +1,7 @@
 // What to fetch: an entity (by name), an optional predicate, sort descriptors, a limit (0 = none),
 // an offset (unsigned: an offset past the end, wrapped-around values included, gives nothing),
-// whether objects come back as faults, and whether property values are loaded with them. With no
+// whether objects come back as faults, whether property values are loaded with them, and whether
+// the objects of the entities below the request's entity are included (they are unless told). With no
 // sort descriptors objects come in store order (by Z_PK). A plain value; any thread.
 #pragma once
 
@@ -39,6 +40,8 @@ public:
     void setReturnsObjectsAsFaults(bool b) { returnsObjectsAsFaults_ = b; }
     bool includesPropertyValues() const { return includesPropertyValues_; }
     void setIncludesPropertyValues(bool b) { includesPropertyValues_ = b; }
+    bool includesSubentities() const { return includesSubentities_; }
+    void setIncludesSubentities(bool b) { includesSubentities_ = b; }
 
 private:
     std::string entityName_;
@@ -48,6 +51,7 @@ private:
     uint64_t fetchOffset_ = 0;
     bool returnsObjectsAsFaults_ = true;
     bool includesPropertyValues_ = true;
+    bool includesSubentities_ = true;
 };
 
 }  // namespace coredata

@@ -306,7 +306,10 @@ std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(cons
     coordinator_->waitForPendingAdds();
     auto stores = coordinator_->storesForEntity(entity);
     bool deletedHere = false;
-    for (NSManagedObject* o : dirty_) deletedHere = deletedHere || (o->deleted_ && entity->isKindOfEntity(o->entity_));
+    auto ofRequestedKind = [&](const NSManagedObject& o) {
+        return request.includesSubentities() ? entity->isKindOfEntity(o.entity_) : o.entity_ == entity;
+    };
+    for (NSManagedObject* o : dirty_) deletedHere = deletedHere || (o->deleted_ && ofRequestedKind(*o));
     bool inMemoryWindow = deletedHere || stores.size() > 1;
     uint64_t limit = inMemoryWindow ? 0 : request.fetchLimit();
     uint64_t offset = inMemoryWindow ? 0 : request.fetchOffset();
@@ -364,7 +367,7 @@ uint64_t NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& requ
     }
     // Saved records deleted in this context no longer count.
     for (NSManagedObject* o : dirty_)
-        if (o->deleted_ && entity->isKindOfEntity(o->entity_) &&
+        if (o->deleted_ && (request.includesSubentities() ? entity->isKindOfEntity(o->entity_) : o->entity_ == entity) &&
             (!request.predicate() || request.predicate()->evaluateWithObject(*o)) && total > 0)
             --total;
     uint64_t offset = request.fetchOffset();
@@ -394,6 +397,38 @@ NSPersistentStore::SQLValue sqlValue(const AttributeValue& v) {
 
 }  // namespace
 
+// A required attribute (one the model does not mark optional) must hold a value when an object is
+// written: the save fails with a validation error, naming the attribute, and nothing is written.
+// Updated objects are checked in what changed; the rest of their values were valid when written.
+bool NSManagedObjectContext::requiredValuesPresent(NSError* error) const {
+    auto missing = [](const AttributeValue& v) {
+        const auto* n = std::get_if<foundation::NSNumber>(&v);
+        return std::holds_alternative<std::monostate>(v) || (n && n->kind() == foundation::NSNumber::Kind::absent);
+    };
+    auto check = [&](const NSManagedObject& o, size_t slot) {
+        const auto& attributes = o.entity_->attributes();
+        if (slot >= attributes.size() || slot >= o.values_.size()) return true;
+        const NSAttributeDescription& a = attributes[slot];
+        if (a.optional || a.transient || !missing(o.values_[slot])) return true;
+        if (error) {
+            NSErrorUserInfo info;
+            info.set("NSLocalizedDescription", a.name + " is a required value.");
+            info.set("NSValidationErrorKey", a.name);
+            info.set("NSValidationErrorObject", o.entity_->name());
+            *error = NSError(NSCocoaErrorDomain, NSValidationMissingMandatoryPropertyError, info);
+        }
+        return false;
+    };
+    for (const auto& o : inserted_)
+        for (size_t i = 0; i < o->entity_->attributes().size(); ++i)
+            if (!check(*o, i)) return false;
+    for (const NSManagedObject* o : dirty_)
+        if (!o->deleted_)
+            for (size_t slot : o->changed_)
+                if (!check(*o, slot)) return false;
+    return true;
+}
+
 bool NSManagedObjectContext::save(NSError* error) {
     if (error) *error = NSError();
     processMerges();
@@ -402,6 +437,7 @@ bool NSManagedObjectContext::save(NSError* error) {
         if (error) *error = NSError(NSCocoaErrorDomain, NSPersistentStoreSaveError);
         return false;
     }
+    if (!requiredValuesPresent(error)) return false;
     coordinator_->waitForPendingAdds();
 
     struct Plan {

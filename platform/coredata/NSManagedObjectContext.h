@@ -95,6 +95,8 @@ public:
     void deleteObject(const NSManagedObjectPtr& object);
 
     bool hasChanges() const;
+    // Writes the changes. Fails with NSValidationMissingMandatoryPropertyError, writing nothing,
+    // when an inserted or changed object lacks a value of a required attribute.
     bool save(NSError* error = nullptr);
     // Forgets every object (pending changes are dropped).
     void reset();
@@ -117,6 +119,7 @@ public:
     void performBlockAndWait(const std::function<void()>& block);
 
 private:
+    bool requiredValuesPresent(NSError* error) const;
     friend class NSManagedObject;
     friend class NSPersistentStoreCoordinator;
     struct Key {

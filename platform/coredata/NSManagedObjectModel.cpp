@@ -354,11 +354,16 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
                     NSAttributeDescription a;
                     a.name = p.attributeOr("name");
                     auto type = attributeTypeNamed(p.attributeOr("attributeType"));
+                    if (p.attributeOr("attributeType") == "Transformable")
+                        return "entity " + entity->name_ + ": attribute \"" + a.name +
+                               "\" is transformable; values archived by a transformer are not supported";
                     if (a.name.empty() || !type)
                         return "entity " + entity->name_ + ": attribute \"" + a.name + "\" has no name or an unknown type \"" +
                                p.attributeOr("attributeType") + "\"";
                     a.attributeType = *type;
-                    a.optional = yes(p.attributeOr("optional", "YES"));
+                    // The format writes optional="YES" on optional properties only: without it the
+                    // property is required.
+                    a.optional = yes(p.attributeOr("optional", "NO"));
                     a.transient = yes(p.attributeOr("transient"));
                     if (const std::string* d = p.attribute("defaultValueString")) a.defaultValueString = *d;
                     entity->attributes_.push_back(std::move(a));
@@ -368,7 +373,7 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
                     r.destinationEntityName = p.attributeOr("destinationEntity");
                     r.inverseName = p.attributeOr("inverseName");
                     r.toMany = yes(p.attributeOr("toMany"));
-                    r.optional = yes(p.attributeOr("optional", "YES"));
+                    r.optional = yes(p.attributeOr("optional", "NO"));
                     std::string rule = p.attributeOr("deletionRule", "Nullify");
                     if (rule == "Cascade") r.deleteRule = NSDeleteRule::NSCascadeDeleteRule;
                     else if (rule == "Deny") r.deleteRule = NSDeleteRule::NSDenyDeleteRule;
@@ -401,7 +406,6 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
 }
 
 std::string NSManagedObjectModel::resolve() {
-    for (size_t i = 0; i < entities_.size(); ++i) entities_[i]->number_ = static_cast<int64_t>(i + 1);
     // Inheritance: link, refuse cycles, then copy the superentity's properties in front.
     for (auto& e : entities_) {
         if (e->superName_.empty()) continue;
@@ -415,6 +419,16 @@ std::string NSManagedObjectModel::resolve() {
         for (const NSEntityDescription* p = e->super_; p; p = p->super_)
             if (++steps > static_cast<int>(entities_.size())) return "entity " + e->name_ + ": inheritance cycle";
     }
+    // Entity numbers as the platform gives them to a new store: the root entities in name order,
+    // each followed by the entities below it (depth first, siblings in name order). A parent comes
+    // before its subentities, and the numbers of one tree are consecutive.
+    int64_t next = 1;
+    std::function<void(NSEntityDescription*)> number = [&](NSEntityDescription* e) {
+        e->number_ = next++;
+        for (const NSEntityDescription* s : e->subentities_) number(const_cast<NSEntityDescription*>(s));
+    };
+    for (auto& e : entities_)
+        if (!e->super_) number(e.get());
     // Properties in inheritance order: parents complete before children.
     std::vector<NSEntityDescription*> order;
     std::function<void(NSEntityDescription*)> visit = [&](NSEntityDescription* e) {
@@ -458,30 +472,42 @@ std::string NSManagedObjectModel::resolve() {
                 if (!r.inverseRelationship)
                     return "entity " + e->name_ + ": relationship " + r.name + " names unknown inverse " + r.inverseName;
             }
-            if (r.toMany && (!r.inverseRelationship || r.inverseRelationship->toMany))
+            if (r.toMany && r.inverseRelationship && r.inverseRelationship->toMany)
+                return "entity " + e->name_ + ": relationship " + r.name + " and its inverse " + r.inverseName +
+                       " are both to-many; many-to-many relationships (kept in a join table) are not supported";
+            if (r.toMany && !r.inverseRelationship)
                 return "entity " + e->name_ + ": to-many relationship " + r.name + " needs a to-one inverse";
         }
     }
-    // Columns: one namespace per table; a number is appended when two names collide.
+    // Columns: one namespace per table. A property has its own column in the table of its root
+    // entity, which the entities below the one that declares it inherit. Names are handed out in
+    // entity-number order (a parent before its subentities), each entity's attributes before its
+    // relationships; a number is appended when the name is taken already, by a name that is the
+    // same after upper-casing or by a property of the same name on another entity of the tree.
     for (auto& e : entities_) {
         if (e->super_) continue;
         std::set<std::string> used{"Z_PK", "Z_ENT", "Z_OPT"};
-        std::map<std::string, std::string> assigned;  // property name -> column, shared down the tree
-        auto columnFor = [&](const std::string& prop) {
-            auto it = assigned.find(prop);
-            if (it != assigned.end()) return it->second;
+        auto claim = [&](const std::string& prop) {
             std::string base = "Z" + upper(prop), col = base;
             for (int n = 1; used.count(col); ++n) col = base + std::to_string(n);
             used.insert(col);
-            assigned[prop] = col;
             return col;
         };
-        for (const NSEntityDescription* d : e->selfAndDescendants()) {
+        std::vector<const NSEntityDescription*> tree = e->selfAndDescendants();
+        std::sort(tree.begin(), tree.end(), [](const auto* a, const auto* b) { return a->number_ < b->number_; });
+        for (const NSEntityDescription* d : tree) {
             auto* m = const_cast<NSEntityDescription*>(d);
-            for (auto& a : m->attributes_)
-                if (!a.transient) a.columnName = columnFor(a.name);
-            for (auto& r : m->relationships_)
-                if (!r.toMany) r.columnName = columnFor(r.name);
+            const NSEntityDescription* s = m->super_;
+            for (size_t i = 0; i < m->attributes_.size(); ++i) {
+                auto& a = m->attributes_[i];
+                if (a.transient) continue;
+                a.columnName = s && i < s->attributes_.size() ? s->attributes_[i].columnName : claim(a.name);
+            }
+            for (size_t i = 0; i < m->relationships_.size(); ++i) {
+                auto& r = m->relationships_[i];
+                if (r.toMany) continue;
+                r.columnName = s && i < s->relationships_.size() ? s->relationships_[i].columnName : claim(r.name);
+            }
         }
     }
     // Inverse pointers were taken before the columns were named; they point into stable vectors.

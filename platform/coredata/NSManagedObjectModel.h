@@ -17,13 +17,19 @@
 //   </model>
 //
 // attributeType is one of "Integer 16", "Integer 32", "Integer 64", "Boolean", "Double", "Float",
-// "Decimal", "Date", "String", "Binary", "UUID", "URI" (UUID and URI are kept as strings).
+// "Decimal", "Date", "String", "Binary", "UUID", "URI" (UUID and URI are kept as strings);
+// "Transformable" (values archived by a transformer) is refused. A property is optional only where
+// the XML says optional="YES"; without it the property is required.
 // Every to-many relationship needs a to-one inverse (the store keeps a relationship as a column on
-// the to-one side); a model that breaks this, names an unknown entity or property, or repeats a
-// name fails to load (`isValid()` false, `loadError()` says why). Unknown elements are ignored.
+// the to-one side, so many-to-many relationships are refused); a model that breaks this, names an
+// unknown entity or property, or repeats a name fails to load (`isValid()` false, `loadError()`
+// says why). Unknown elements are ignored.
 //
-// Entities are kept sorted by name, which is the model's order (entity numbers Z_ENT count from 1
-// in that order). A loaded model is immutable and shared (std::shared_ptr<const ...>); any thread.
+// Entities are kept sorted by name, which is the model's order. Their numbers (Z_ENT) are those
+// a new store gets: the root entities in name order, each followed by the entities below it, so
+// that a parent comes before its subentities. A store that exists keeps the numbers it was given
+// (the store reads them from the file). A loaded model is immutable and shared
+// (std::shared_ptr<const ...>); any thread.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +107,7 @@ public:
     const std::vector<const NSEntityDescription*>& subentities() const { return subentities_; }
     // The entity whose table holds this entity's rows (itself when it has no superentity).
     const NSEntityDescription* rootEntity() const;
-    // Z_ENT: 1-based position in the model's order.
+    // Z_ENT in a new store: roots in name order, each followed by its subentities (depth first).
     int64_t entityNumber() const { return number_; }
     // "Z" + upper-cased name of the root entity.
     std::string tableName() const;

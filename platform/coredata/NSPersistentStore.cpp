@@ -853,8 +853,9 @@ bool NSPersistentStore::createSchema(NSError* error) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    // Entity numbers and metadata.
+    // Entity numbers (the model's, which are the platform's for a new store) and metadata.
     identifier_ = newUUID();
+    for (const auto& e : model_->entities()) numbers_[e.get()] = e->entityNumber();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db_, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
@@ -914,30 +915,45 @@ bool NSPersistentStore::checkSchema(NSError* error) {
         for (const TableColumn& c : tableColumns(root))
             if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
     }
-    // Entities the file does not number yet (a store made for another configuration) get their
-    // row; a store that has them all is not written to when it opens.
-    std::set<std::string> numbered;
-    rc = sqlite3_prepare_v2(db_, "SELECT Z_NAME FROM Z_PRIMARYKEY", -1, &st, nullptr);
-    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        if (sqlite3_column_text(st, 0)) numbered.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    bool missing = false;
-    for (const auto& e : model_->entities()) missing = missing || !numbered.count(e->name());
-    if (!missing) return true;
-    // Only saving needs the numbers: a store that cannot be written to still reads.
-    if (!makeWritable(nullptr)) return true;
-    rc = sqlite3_prepare_v2(db_, "INSERT OR IGNORE INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        for (const auto& e : model_->entities()) {
-            if (numbered.count(e->name())) continue;
-            sqlite3_bind_int64(st, 1, e->entityNumber());
-            sqlite3_bind_text(st, 2, e->name().c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 3, e->superentity() ? e->superentity()->entityNumber() : 0);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+    // The entity numbers are the file's own: the platform numbers a model's entities its way, and
+    // a store written earlier by this layer may number them otherwise. Rows are told apart by
+    // them, so every entity whose rows can be in this store's tables needs its number, under the
+    // number of its parent; a file that lacks one, or nests them otherwise, is refused rather than
+    // read as the wrong entities. Entities that only other stores hold need nothing here.
+    struct Numbered {
+        int64_t ent;
+        int64_t super;
+    };
+    std::map<std::string, Numbered> numbered;
+    rc = sqlite3_prepare_v2(db_, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!sqlite3_column_text(st, 1)) continue;
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2)}).second) {
+            sqlite3_finalize(st);
+            return incompatible("Z_PRIMARYKEY numbers the entity " + name + " twice");
         }
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return incompatible(std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db_));
+    for (const NSEntityDescription* root : roots) {
+        for (const NSEntityDescription* e : root->selfAndDescendants()) {
+            auto it = numbered.find(e->name());
+            if (it == numbered.end())
+                return incompatible("Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")");
+            numbers_[e] = it->second.ent;
+        }
+    }
+    for (const auto& [e, ent] : numbers_) {
+        const NSEntityDescription* parent = e->superentity();
+        int64_t super = numbered.at(e->name()).super;
+        if (super != (parent ? numbers_.at(parent) : 0))
+            return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " (" + std::to_string(ent) + ") under " +
+                                std::to_string(super) + ", while the model puts it " +
+                                (parent ? "under " + parent->name() + " (" + std::to_string(numbers_.at(parent)) + ")"
+                                        : std::string("at the top")));
+    }
     return true;
 }
 
@@ -1004,7 +1020,7 @@ const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescrip
             size_t pos = r.toMany ? l->columns.size() : columnPosition(l->columns, r.columnName);
             p.relationships.push_back(pos < l->columns.size() ? static_cast<int>(pos) + 3 : -1);
         }
-        l->byEntityNumber.emplace(e->entityNumber(), std::make_pair(e, std::move(p)));
+        l->byEntityNumber.emplace(entityNumber(e), std::make_pair(e, std::move(p)));
     }
     return *layouts_.emplace(root, std::move(l)).first->second;
 }
@@ -1044,22 +1060,22 @@ NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEnti
     return row;
 }
 
-namespace {
-
-std::string entityFilter(const NSEntityDescription* entity) {
-    const NSEntityDescription* root = entity->rootEntity();
-    if (root->subentities().empty()) return {};
-    std::string out = "t0.Z_ENT IN (";
-    bool first = true;
-    for (const NSEntityDescription* e : entity->selfAndDescendants()) {
-        if (!first) out += ", ";
-        first = false;
-        out += std::to_string(e->entityNumber());
-    }
-    return out + ")";
+int64_t NSPersistentStore::entityNumber(const NSEntityDescription* entity) const {
+    auto it = numbers_.find(entity);
+    return it == numbers_.end() ? entity->entityNumber() : it->second;
 }
 
-}  // namespace
+// The condition on Z_ENT that keeps the rows of `entity` (and of the entities below it, when asked
+// for) out of the other rows of its table; nothing when the table holds no other entity's rows.
+std::string NSPersistentStore::entityFilter(const NSEntityDescription* entity, bool includesSubentities) const {
+    const NSEntityDescription* root = entity->rootEntity();
+    if (root->subentities().empty()) return {};
+    std::vector<const NSEntityDescription*> kinds{entity};
+    if (includesSubentities) kinds = entity->selfAndDescendants();
+    std::string out = "t0.Z_ENT IN (";
+    for (size_t i = 0; i < kinds.size(); ++i) out += (i ? ", " : "") + std::to_string(entityNumber(kinds[i]));
+    return out + ")";
+}
 
 std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchRequest& request, const NSEntityDescription* entity,
                                                              uint64_t limit, uint64_t offset, NSError* error) {
@@ -1073,7 +1089,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT " + (values ? selectList(root, "t0") : std::string("t0.Z_PK, t0.Z_ENT, t0.Z_OPT")) + " FROM " +
                       root->tableName() + " t0" + q.joins();
-    std::string filter = entityFilter(entity);
+    std::string filter = entityFilter(entity, request.includesSubentities());
     if (!filter.empty() || !where.empty())
         sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
     sql += " ORDER BY " + order + " LIMIT ? OFFSET ?";
@@ -1103,7 +1119,7 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
     std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT COUNT(*) FROM " + root->tableName() + " t0" + q.joins();
-    std::string filter = entityFilter(entity);
+    std::string filter = entityFilter(entity, request.includesSubentities());
     if (!filter.empty() || !where.empty())
         sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
     std::lock_guard lock(mutex_);
@@ -1161,7 +1177,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSR
     const NSEntityDescription* root = owner->rootEntity();
     std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0." +
                       relationship.columnName + " = ?";
-    std::string filter = entityFilter(owner);
+    std::string filter = entityFilter(owner, true);
     if (!filter.empty()) sql += " AND " + filter;
     sql += " ORDER BY t0.Z_PK";
     std::lock_guard lock(mutex_);
@@ -1271,7 +1287,7 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
         auto it = maxByRoot.find(root);
         if (it == maxByRoot.end()) {
             sqlite3_reset(st);
-            sqlite3_bind_int64(st, 1, root->entityNumber());
+            sqlite3_bind_int64(st, 1, entityNumber(root));
             int64_t m = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
             it = maxByRoot.emplace(root, m).first;
         }
@@ -1288,7 +1304,7 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
         st = prepare("INSERT INTO " + ins.entity->tableName() + " (" + cols + ") VALUES (" + marks + ")", error);
         if (!st) return fail(0, "");
         sqlite3_bind_int64(st, 1, ins.assignedPK);
-        sqlite3_bind_int64(st, 2, ins.entity->entityNumber());
+        sqlite3_bind_int64(st, 2, entityNumber(ins.entity));
         int i = 3;
         for (const auto& c : ins.columns) bindValue(st, i++, c.value, &batch.inserts);
         rc = sqlite3_step(st);
@@ -1324,7 +1340,7 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
     if (!st) return fail(0, "");
     for (const auto& [root, max] : maxByRoot) {
         sqlite3_bind_int64(st, 1, max);
-        sqlite3_bind_int64(st, 2, root->entityNumber());
+        sqlite3_bind_int64(st, 2, entityNumber(root));
         rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) return fail(rc, "");

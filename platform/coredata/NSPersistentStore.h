@@ -191,11 +191,17 @@ private:
     bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
     std::string metadataPropertyList() const;
     std::string selectList(const NSEntityDescription* root, const std::string& alias) const;
+    // Z_ENT of an entity in this file.
+    int64_t entityNumber(const NSEntityDescription* entity) const;
+    std::string entityFilter(const NSEntityDescription* entity, bool includesSubentities) const;
 
     std::shared_ptr<const NSManagedObjectModel> model_;
     NSPersistentStoreDescription description_;
     std::string identifier_;
     std::vector<const NSEntityDescription*> entities_;  // held by this store
+    // Z_ENT of every entity whose rows this store's tables can hold, as the file numbers them
+    // (Z_PRIMARYKEY): a store keeps the numbers it was made with, which need not be the model's.
+    std::unordered_map<const NSEntityDescription*, int64_t> numbers_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;  // opened for reading only, until the first write
     bool opening_ = false;   // within open(): a store opened for reading stays read only

@@ -544,3 +544,68 @@ TEST_F(Diary, AStoreReadWithoutALogSeesAWriterThatStartsLater) {
 }
 
 }  // namespace
+
+// A required attribute without a value fails the save, which then writes nothing at all.
+TEST(RequiredValues, ASaveWithoutARequiredValueFailsAndWritesNothing) {
+    auto model = NSManagedObjectModel::modelWithXML(R"(<model><entity name="Food">
+        <attribute name="name" attributeType="String"/>
+        <attribute name="kcal" attributeType="Double" optional="NO"/>
+        <attribute name="unit" attributeType="String" defaultValueString="g"/>
+        <attribute name="note" attributeType="String" optional="YES"/>
+        <attribute name="draft" attributeType="String" transient="YES"/>
+        </entity></model>)");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    struct Case {
+        const char* what;
+        std::function<void(NSManagedObject&)> fill;  // a new food
+        std::function<void(NSManagedObject&)> edit;  // then a saved one (may be empty)
+        const char* missing;                         // nullptr: the save succeeds
+    };
+    auto complete = [](NSManagedObject& f) {
+        f.setString("name", "Egg");
+        f.setNumber("kcal", NSNumber::withDouble(155));
+    };
+    const Case cases[] = {
+        {"every required value", complete, nullptr, nullptr},
+        {"no name", [](NSManagedObject& f) { f.setNumber("kcal", NSNumber::withDouble(155)); }, nullptr, "name"},
+        {"no kcal", [](NSManagedObject& f) { f.setString("name", "Egg"); }, nullptr, "kcal"},
+        {"the default value removed",
+         [&](NSManagedObject& f) {
+             complete(f);
+             f.setString("unit", std::nullopt);
+         },
+         nullptr, "unit"},
+        {"a saved food loses its name", complete, [](NSManagedObject& f) { f.setString("name", std::nullopt); }, "name"},
+        {"a saved food changes its note", complete, [](NSManagedObject& f) { f.setString("note", "boiled"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        NSPersistentStoreDescription d(dir.file("Foods.sqlite"));
+        auto o = testmodel::open(model, {d});
+        auto ctx = o.context();
+        auto food = ctx->insertNewObjectForEntityForName("Food");
+        c.fill(*food);
+        NSError error;
+        bool saved = ctx->save(&error);
+        if (c.edit) {
+            ASSERT_TRUE(saved) << error.description();
+            c.edit(*food);
+            saved = ctx->save(&error);
+        }
+        EXPECT_EQ(saved, c.missing == nullptr) << error.description();
+        if (c.missing) {
+            EXPECT_EQ(error.code(), NSValidationMissingMandatoryPropertyError);
+            ASSERT_NE(error.userInfo().find("NSValidationErrorKey"), nullptr);
+            EXPECT_EQ(*error.userInfo().find("NSValidationErrorKey"), c.missing);
+            EXPECT_TRUE(ctx->hasChanges());  // kept for the caller to put right
+        }
+        // What the file holds: the complete food once, as it was before a failed edit.
+        testmodel::RawDB raw(dir.file("Foods.sqlite"));
+        const bool stored = !c.missing || c.edit;
+        EXPECT_EQ(raw.value("SELECT COUNT(*) FROM ZFOOD"), stored ? "1" : "0");
+        if (stored) {
+            EXPECT_EQ(raw.value("SELECT ZNAME || ZUNIT FROM ZFOOD"), "Eggg");
+        }
+    }
+}

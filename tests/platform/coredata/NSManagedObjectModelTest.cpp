@@ -93,3 +93,99 @@ TEST(ManagedObjectModel, TheAppsModelInTheBundleLoads) {
     EXPECT_FALSE(model->entitiesForConfiguration("Cloud").empty());
     EXPECT_FALSE(model->entitiesForConfiguration("Local").empty());
 }
+
+TEST(ManagedObjectModel, EntitiesAreNumberedWithEachParentBeforeTheEntitiesBelowIt) {
+    struct Case {
+        const char* what;
+        const char* entities;  // the <entity> elements
+        std::vector<std::string> numbered;
+    };
+    const Case cases[] = {
+        {"no parents: by name", R"(<entity name="B"/><entity name="C"/><entity name="A"/>)", {"A=1", "B=2", "C=3"}},
+        {"a parent named after its subentities",
+         R"(<entity name="Zone"/><entity name="Country" parentEntity="Zone"/><entity name="Continent" parentEntity="Zone"/>
+            <entity name="Atlas"/>)",
+         {"Atlas=1", "Continent=3", "Country=4", "Zone=2"}},
+        {"two levels, depth first",
+         R"(<entity name="A"/><entity name="B" parentEntity="Z"/><entity name="Y" parentEntity="B"/>
+            <entity name="C" parentEntity="Z"/><entity name="Z"/>)",
+         {"A=1", "B=3", "C=5", "Y=4", "Z=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = NSManagedObjectModel::modelWithXML(std::string("<model>") + c.entities + "</model>");
+        ASSERT_TRUE(model->isValid()) << model->loadError();
+        std::vector<std::string> numbered;
+        for (const auto& e : model->entities()) {
+            numbered.push_back(e->name() + "=" + std::to_string(e->entityNumber()));
+            if (e->superentity()) {
+                EXPECT_LT(e->superentity()->entityNumber(), e->entityNumber()) << e->name();
+            }
+        }
+        EXPECT_EQ(numbered, c.numbered);
+    }
+}
+
+TEST(ManagedObjectModel, SubentitiesInheritTheirParentsColumnsAndSiblingsDoNotShareOne) {
+    auto model = NSManagedObjectModel::modelWithXML(R"(<model>
+        <entity name="Zone"><attribute name="name" attributeType="String" optional="YES"/></entity>
+        <entity name="Country" parentEntity="Zone"><attribute name="code" attributeType="Integer 32" optional="YES"/></entity>
+        <entity name="Continent" parentEntity="Zone"><attribute name="code" attributeType="String" optional="YES"/>
+            <attribute name="NAME" attributeType="String" optional="YES"/></entity>
+        </model>)");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Zone", "name", "ZNAME"},          {"Continent", "name", "ZNAME"},   {"Country", "name", "ZNAME"},
+        {"Continent", "code", "ZCODE"},     {"Continent", "NAME", "ZNAME1"},  {"Country", "code", "ZCODE1"},
+    };
+    for (const auto& [entity, attribute, column] : cases) {
+        SCOPED_TRACE(std::string(entity) + "." + attribute);
+        EXPECT_EQ(model->entityNamed(entity)->attributeNamed(attribute)->columnName, column);
+    }
+}
+
+TEST(ManagedObjectModel, APropertyIsOptionalOnlyWhereTheModelSaysSo) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {R"(optional="YES")", true},
+        {R"(optional="NO")", false},
+    };
+    for (const auto& [mark, optional] : cases) {
+        SCOPED_TRACE(mark);
+        auto model = NSManagedObjectModel::modelWithXML(std::string(R"(<model><entity name="A">
+            <attribute name="x" attributeType="String" )") + mark + R"(/>
+            <relationship name="b" destinationEntity="B" inverseName="as" )" + mark + R"(/></entity>
+            <entity name="B"><relationship name="as" destinationEntity="A" inverseName="b" toMany="YES" optional="YES"/></entity>
+            </model>)");
+        ASSERT_TRUE(model->isValid()) << model->loadError();
+        EXPECT_EQ(model->entityNamed("A")->attributeNamed("x")->optional, optional);
+        EXPECT_EQ(model->entityNamed("A")->relationshipNamed("b")->optional, optional);
+    }
+}
+
+TEST(ManagedObjectModel, UnsupportedKindsOfPropertyAreRefusedByName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<model><entity name="A"><attribute name="colour" attributeType="Transformable"
+             valueTransformerName="NSSecureUnarchiveFromData" optional="YES"/></entity></model>)",
+         "transformable"},
+        {R"(<model><entity name="A"><relationship name="bs" destinationEntity="B" inverseName="as" toMany="YES"/></entity>
+            <entity name="B"><relationship name="as" destinationEntity="A" inverseName="bs" toMany="YES"/></entity></model>)",
+         "many-to-many"},
+    };
+    for (const auto& [xml, named] : cases) {
+        SCOPED_TRACE(named);
+        auto model = NSManagedObjectModel::modelWithXML(xml);
+        EXPECT_FALSE(model->isValid());
+        EXPECT_NE(model->loadError().find(named), std::string::npos) << model->loadError();
+    }
+}
+
+TEST(ManagedObjectModel, TheAppsModelLeavesEveryPropertyOptional) {
+    // The host app leaves any value out, and the widgets read absent values as nothing.
+    auto model = NSManagedObjectModel::modelWithContentsOfURL(std::string(JUSK_BINARY_DIR) + "/tests/Jusk.momd");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    for (const auto& e : model->entities()) {
+        for (const auto& a : e->attributes()) EXPECT_TRUE(a.optional) << e->name() << "." << a.name;
+        for (const auto& r : e->relationships()) EXPECT_TRUE(r.optional) << e->name() << "." << r.name;
+    }
+}
