@@ -3,7 +3,8 @@
 // never map cairo, pango, librsvg and what they pull in. A program that links the layer directly
 // gets the same table from `juskRenderModule()`.
 //
-// The table holds no cairo or pango type. Its layout changes only together with `version`.
+// The table holds no cairo or pango type. Its layout, and that of the display list it is handed,
+// changes only together with `version`.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@
 namespace render {
 
 struct ModuleFunctions {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;  // 2: image commands carry their files by scale
   int version = kVersion;
   // The calling thread's text measurer on the bundle's fonts.
   ui::TextMeasurer& (*threadMeasurer)() = nullptr;
