@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
+#include <strings.h>
 
 #include "platform/render/FontConfiguration.h"
 #include "platform/render/PNGWriter.h"
@@ -110,8 +111,81 @@ RsvgHandle* svgHandle(const std::string& file) {
   return handle;
 }
 
+// Decoded PNG files. Each drawing thread keeps its own (a surface used as a source is not shared
+// between threads), for the life of the thread.
+cairo_surface_t* pngSurface(const std::string& file) {
+  struct Surfaces {
+    std::map<std::string, cairo_surface_t*> byFile;
+    ~Surfaces() {
+      for (auto& [file, surface] : byFile)
+        if (surface) cairo_surface_destroy(surface);
+    }
+  };
+  thread_local Surfaces kept;
+  auto it = kept.byFile.find(file);
+  if (it != kept.byFile.end()) return it->second;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    ui::logOnce("png:" + file, "Image file " + file + " could not be read: " +
+                                   cairo_status_to_string(cairo_surface_status(surface)));
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  kept.byFile.emplace(file, surface);
+  return surface;
+}
+
+// A bitmap stretched to the image's rectangle; a template bitmap lends only its alpha to the tint.
+void drawBitmap(cairo_t* cr, const ui::DrawImageCommand& image, const std::string& file) {
+  cairo_surface_t* bitmap = pngSurface(file);
+  const ui::CGRect& r = image.rect;
+  if (!bitmap || !(r.size.width > 0) || !(r.size.height > 0)) return;
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap);
+  cairo_matrix_t toPixels;
+  cairo_matrix_init_scale(&toPixels, cairo_image_surface_get_width(bitmap) / r.size.width,
+                          cairo_image_surface_get_height(bitmap) / r.size.height);
+  cairo_matrix_translate(&toPixels, -r.origin.x, -r.origin.y);
+  cairo_pattern_set_matrix(pattern, &toPixels);
+  // The edge pixels reach to the edge of the rectangle instead of fading into nothing.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_save(cr);
+  cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_clip(cr);
+  if (image.tint) {
+    setColor(cr, *image.tint);
+    cairo_mask(cr, pattern);
+  } else {
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+// The file of an image for this drawing: of a bitmap made at several scales, the one for the
+// target's pixels per point; a vector target (SVG) has no pixels and takes the finest.
+const std::string& imageFile(cairo_t* cr, const ui::DrawImageCommand& image) {
+  if (image.scaledFiles.empty()) return image.file;
+  double pixelsPerPoint = HUGE_VAL;
+  if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    double dx = 1, dy = 0;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    pixelsPerPoint = std::hypot(dx, dy);
+  }
+  return ui::bestScale(image.scaledFiles, pixelsPerPoint)->file;
+}
+
+bool isPNG(const std::string& file) {
+  return file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".png") == 0;
+}
+
 void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
-  RsvgHandle* handle = svgHandle(image.file);
+  const std::string& file = imageFile(cr, image);
+  if (isPNG(file)) {
+    drawBitmap(cr, image, file);
+    return;
+  }
+  RsvgHandle* handle = svgHandle(file);
   if (!handle) return;
   RsvgRectangle viewport{image.rect.origin.x, image.rect.origin.y, image.rect.size.width, image.rect.size.height};
   if (image.tint) cairo_push_group(cr);

@@ -2,8 +2,8 @@
 // points. A PNG is drawn and written a band of rows at a time, so the picture is never whole in
 // memory; its pixels are those of the whole canvas drawn at once (`rasterize`). Texts are drawn
 // with pango on the bundle's fonts (FontConfiguration), images are the catalogue's SVGs drawn by
-// librsvg, opened on the first image drawn (template images take their tint on every painted
-// pixel).
+// librsvg, opened on the first image drawn, or its PNGs, the file made for the drawing's pixels
+// per point (template images take their tint on every painted pixel).
 // An image file that cannot be read draws nothing and is logged once.
 //
 // The text dump of a display list is `ui::DisplayList::dump()`; it needs no drawing library.

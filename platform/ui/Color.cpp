@@ -34,9 +34,9 @@ Color Color::opacity(double value) const {
 std::optional<RGBA> Color::resolve(ColorScheme scheme) const {
   RGBA rgba;
   if (!name_.empty()) {
-    auto named = AssetCatalog::forBundle(bundlePath_).colorLogged(name_);
+    auto named = AssetCatalog::forBundle(bundlePath_).resolvedColorLogged(name_, scheme);
     if (!named) return std::nullopt;
-    rgba = scheme == ColorScheme::dark ? named->dark : named->light;
+    rgba = *named;
   } else {
     rgba = scheme == ColorScheme::dark ? dark_ : light_;
   }

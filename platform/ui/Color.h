@@ -4,8 +4,9 @@
 // asset catalogue (`Color("Text", bundle)`), which has a light and a dark appearance, or a fixed
 // colour (`Color::red`, `Color::clear`, `Color(r, g, b)`), each with an opacity multiplier
 // (`.opacity(0.2)`). `resolve` turns it into sRGB components for one appearance; a name that the
-// catalogue does not have resolves to nothing (the view draws nothing in that colour) and is
-// logged once per process, as the device does.
+// catalogue does not have, or has without a usable colour for that appearance, resolves to
+// nothing (the view draws nothing in that colour) and is logged once per process, as the device
+// does.
 //
 // Values; safe to copy and resolve from any thread.
 #pragma once

@@ -50,6 +50,19 @@ std::string rect(const CGRect& r) {
 
 }  // namespace
 
+const ScaledImageFile* bestScale(const std::vector<ScaledImageFile>& files, double pixelsPerPoint) {
+  const ScaledImageFile* best = nullptr;
+  for (const auto& f : files) {
+    if (!best) {
+      best = &f;
+      continue;
+    }
+    const double d = std::abs(f.scale - pixelsPerPoint), bestD = std::abs(best->scale - pixelsPerPoint);
+    if (d < bestD || (d == bestD && f.scale > best->scale)) best = &f;
+  }
+  return best;
+}
+
 std::string formatLength(double value) {
   double rounded = std::round(value * 100) / 100;
   if (rounded == 0) rounded = 0;  // no "-0.00"

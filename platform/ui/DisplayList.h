@@ -41,11 +41,27 @@ struct DrawTextCommand {
   CGFloat width = 0;  // advance width that layout measured
 };
 
+// One file of a bitmap image, made for `scale` pixels per point (a "@2x" file has twice the
+// pixels of the "1x" one in each direction, for the same size in points).
+struct ScaledImageFile {
+  double scale = 1;
+  std::string file;
+  bool operator==(const ScaledImageFile&) const = default;
+};
+
+// The file of `files` to draw at `pixelsPerPoint`: the one made for it, else the nearest scale,
+// the larger of two equally near (shrinking keeps the detail that enlarging would blur). Null
+// when `files` is empty.
+const ScaledImageFile* bestScale(const std::vector<ScaledImageFile>& files, double pixelsPerPoint);
+
 struct DrawImageCommand {
   CGRect rect;
   std::string name;
-  std::string file;           // SVG file to draw, stretched to `rect`
+  std::string file;           // SVG or PNG file to draw, stretched to `rect`
   std::optional<RGBA> tint;   // template rendering: every painted pixel takes this colour
+  // A bitmap image made at several scales: the player draws the one of these that suits its
+  // pixels per point in place of `file` (which is the one for the device's scale).
+  std::vector<ScaledImageFile> scaledFiles = {};
 };
 
 // Clips every later command to `path` until the matching pop.

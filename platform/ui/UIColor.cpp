@@ -8,8 +8,9 @@ namespace ui {
 std::optional<UIColor> UIColor::colorNamed(const std::string& name, const std::string& bundlePath) {
   // The platform answers a missing name with nothing and no log line.
   auto named = AssetCatalog::forBundle(bundlePath).color(name);
-  if (!named) return std::nullopt;
-  return UIColor(name, bundlePath, named->light, named->dark);
+  // A set that cannot give a colour in one of its appearances is no usable colour either.
+  if (!named || !named->light || !named->dark) return std::nullopt;
+  return UIColor(name, bundlePath, *named->light, *named->dark);
 }
 
 std::optional<UIColor> UIColor::colorNamed(const std::string& name, const foundation::NSBundle& bundle) {

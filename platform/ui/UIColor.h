@@ -1,6 +1,7 @@
 // The platform colour class, as far as the store's palette uses it: a named colour of a bundle's
-// asset catalogue (`colorNamed`, nothing when the catalogue lacks it), fixed sRGB colours and
-// white. A named colour keeps both appearances; `resolvedColor` picks one.
+// asset catalogue (`colorNamed`, nothing when the catalogue lacks it or cannot give it in both
+// appearances), fixed sRGB colours and white. A named colour keeps both appearances;
+// `resolvedColor` picks one.
 //
 // A value; safe from any thread.
 #pragma once

@@ -8,7 +8,7 @@ namespace ui {
 std::optional<UIImage> UIImage::imageNamed(const std::string& name, const std::string& bundlePath) {
   auto image = AssetCatalog::forBundle(bundlePath).imageLogged(name);
   if (!image) return std::nullopt;
-  return UIImage(name, image->file, image->size);
+  return UIImage(name, image->file, image->scaledFiles, image->size);
 }
 
 std::optional<UIImage> UIImage::imageNamed(const std::string& name, const foundation::NSBundle& bundle) {

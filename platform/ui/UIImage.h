@@ -7,7 +7,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Geometry.h"
 
 namespace foundation {
@@ -25,13 +27,16 @@ class UIImage {
 
   const std::string& name() const { return name_; }
   const std::string& file() const { return file_; }
+  // A bitmap image: its files by scale, of which the drawing takes the one for its pixels per point.
+  const std::vector<ScaledImageFile>& scaledFiles() const { return scaledFiles_; }
   CGSize size() const { return size_; }
 
  private:
-  UIImage(std::string name, std::string file, CGSize size)
-      : name_(std::move(name)), file_(std::move(file)), size_(size) {}
+  UIImage(std::string name, std::string file, std::vector<ScaledImageFile> scaledFiles, CGSize size)
+      : name_(std::move(name)), file_(std::move(file)), scaledFiles_(std::move(scaledFiles)), size_(size) {}
   std::string name_;
   std::string file_;
+  std::vector<ScaledImageFile> scaledFiles_;
   CGSize size_;
 };
 

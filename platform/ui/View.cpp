@@ -245,16 +245,16 @@ class TextNode final : public ViewNode {
 
 class ImageNode final : public ViewNode {
  public:
-  ImageNode(std::string name, std::string bundle, std::string file, std::optional<CGSize> fileSize,
-            std::optional<Image::TemplateRenderingMode> mode, bool resizable)
-      : name_(std::move(name)), bundle_(std::move(bundle)), file_(std::move(file)), fileSize_(fileSize),
-        mode_(mode), resizable_(resizable) {}
+  ImageNode(std::string name, std::string bundle, std::string file, std::vector<ScaledImageFile> scaledFiles,
+            std::optional<CGSize> fileSize, std::optional<Image::TemplateRenderingMode> mode, bool resizable)
+      : name_(std::move(name)), bundle_(std::move(bundle)), file_(std::move(file)),
+        scaledFiles_(std::move(scaledFiles)), fileSize_(fileSize), mode_(mode), resizable_(resizable) {}
 
   void place(CGRect frame, ProposedViewSize, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     if (!ctx.out) return;
     auto resolved = resolve(env, true);
     if (!resolved) return;
-    DrawImageCommand cmd{frame, name_, resolved->file, std::nullopt};
+    DrawImageCommand cmd{frame, name_, resolved->file, std::nullopt, resolved->scaledFiles};
     if (resolved->isTemplate) {
       bool ok = false;
       RGBA tint = resolvedForeground(env, std::nullopt, ok);
@@ -276,23 +276,26 @@ class ImageNode final : public ViewNode {
  private:
   struct Resolved {
     std::string file;
+    std::vector<ScaledImageFile> scaledFiles;
     CGSize size;
     bool isTemplate;
   };
   std::optional<Resolved> resolve(const EnvironmentValues& env, bool log) const {
     if (!file_.empty()) {
-      return Resolved{file_, fileSize_.value_or(CGSize{}), mode_ == Image::TemplateRenderingMode::template_};
+      return Resolved{file_, scaledFiles_, fileSize_.value_or(CGSize{}), mode_ == Image::TemplateRenderingMode::template_};
     }
     const auto& catalog = AssetCatalog::forBundle(bundle_);
     auto image = log ? catalog.imageLogged(name_) : catalog.image(name_);
     if (!image) return std::nullopt;
     bool isTemplate = mode_ ? *mode_ == Image::TemplateRenderingMode::template_ : image->templateRendering;
-    const std::string& file =
-        env.colorScheme == ColorScheme::dark && !image->darkFile.empty() ? image->darkFile : image->file;
-    return Resolved{file, image->size, isTemplate};
+    if (env.colorScheme == ColorScheme::dark && !image->darkFile.empty()) {
+      return Resolved{image->darkFile, image->darkScaledFiles, image->size, isTemplate};
+    }
+    return Resolved{image->file, image->scaledFiles, image->size, isTemplate};
   }
 
   std::string name_, bundle_, file_;
+  std::vector<ScaledImageFile> scaledFiles_;
   std::optional<CGSize> fileSize_;
   std::optional<Image::TemplateRenderingMode> mode_;
   bool resizable_;
@@ -974,7 +977,8 @@ Image::Image(std::string name, std::string bundlePath) : name_(std::move(name)),
 Image::Image(std::string name, const foundation::NSBundle& bundle)
     : Image(std::move(name), bundle.bundlePath().string()) {}
 
-Image::Image(const UIImage& uiImage) : name_(uiImage.name()), file_(uiImage.file()) {
+Image::Image(const UIImage& uiImage)
+    : name_(uiImage.name()), file_(uiImage.file()), scaledFiles_(uiImage.scaledFiles()) {
   size_ = uiImage.size();
   mode_ = TemplateRenderingMode::original;
   rebuild();
@@ -995,8 +999,8 @@ Image Image::resizable() const {
 }
 
 void Image::rebuild() {
-  node_ = std::make_shared<const ImageNode>(name_, bundlePath_, file_, file_.empty() ? std::nullopt : std::optional<CGSize>(size_),
-                                            mode_, resizable_);
+  node_ = std::make_shared<const ImageNode>(name_, bundlePath_, file_, scaledFiles_,
+                                            file_.empty() ? std::nullopt : std::optional<CGSize>(size_), mode_, resizable_);
 }
 
 // Shapes -----------------------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 
 #include "platform/foundation/NSDate.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -160,6 +161,7 @@ class Image : public View {
   std::string name_;
   std::string bundlePath_;
   std::string file_;  // set for images made from a platform image
+  std::vector<ScaledImageFile> scaledFiles_;
   CGSize size_;
   std::optional<TemplateRenderingMode> mode_;
   bool resizable_ = false;

@@ -1,8 +1,12 @@
 // The asset catalogue: colour sets and image sets as the catalogue writes them, appearances,
-// missing entries drawn as nothing and logged once.
+// missing entries drawn as nothing and logged once; colours in each component form and colour
+// space the colour editor writes, system colour references, bitmap images at several scales.
 #include "platform/ui/AssetCatalog.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 
 #include "platform/foundation/NSLog.h"
 #include "platform/ui/Layout.h"
@@ -36,7 +40,7 @@ TEST(AssetCatalog, ColourComponentsAndAppearances) {
       {"Plain", ColorScheme::dark, {0.1, 0.2, 0.3, 1}},  // no dark variant: the light one
       {"Dual", ColorScheme::light, {1, 128 / 255.0, 0, 1}},  // hex bytes; the "light"-tagged entry is not the default
       {"Dual", ColorScheme::dark, {1, 1, 1, 0.5}},  // integers above 1 count in 0...255
-      {"Nested", ColorScheme::dark, {0.5, 0.5, 0.5, 1}},  // a grey in a group folder
+      {"Nested", ColorScheme::dark, {0.503867, 0.503867, 0.503867, 1}},  // a gamma-2.2 grey in a group folder, in sRGB
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,4 +125,216 @@ TEST(AssetCatalog, PlatformColourAndImageClasses) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), (CGSize{30, 10}));
   EXPECT_FALSE(UIImage::imageNamed("nothing here", kBundle));
+}
+
+// The colour sets under Editor/ are written the way the colour editor writes them.
+TEST(AssetCatalog, ColourSetsInEachComponentFormAndColourSpace) {
+  const ColorScheme light = ColorScheme::light, dark = ColorScheme::dark;
+  struct Case {
+    const char* name;
+    ColorScheme scheme;
+    RGBA expected;
+    double tolerance;
+  } cases[] = {
+      // Integers without a point count from 0 to 255: "1" is nearly black, not full red.
+      {"Integers", light, {1 / 255.0, 123 / 255.0, 199 / 255.0, 1}, 1e-9},
+      {"Integers", dark, {0, 1, 0x1F / 255.0, 0.5}, 1e-9},
+      // JSON numbers follow the same rule; a JSON integer alpha of 1 is opaque.
+      {"Numbers", light, {0.25, 128 / 255.0, 1, 1}, 1e-9},
+      {"Numbers", dark, {1, 16 / 255.0, 1 / 255.0, 0.25}, 1e-9},
+      // The Display P3 coordinates of sRGB's red come back as sRGB's red; a P3 grey stays grey.
+      {"WideGamut", light, {1, 0, 0, 1}, 5e-4},
+      {"WideGamut", dark, {0.5, 0.5, 0.5, 1}, 1e-6},
+      // Extended sRGB is clamped; linear sRGB is encoded (linear 0.214 is sRGB 0.5) and clamped.
+      {"Extended", light, {1, 0, 0.5, 1}, 1e-9},
+      {"Extended", dark, {0.5, 1, 0, 1}, 1e-5},
+      // Greys have one "white" component at gamma 2.2.
+      {"Greys", light, {0.503867, 0.503867, 0.503867, 0.5}, 1e-5},
+      {"Greys", dark, {1, 1, 1, 1}, 1e-9},
+      // A system colour reference with an explicit dark value: each appearance its own.
+      {"Background", light, {1, 1, 1, 1}, 1e-9},
+      {"Background", dark, {0.1, 0.2, 0.3, 1}, 1e-9},
+      // A reference alone keeps the system colour's own dark value.
+      {"SystemOnly", light, {1, 59 / 255.0, 48 / 255.0, 1}, 1e-9},
+      {"SystemOnly", dark, {1, 69 / 255.0, 58 / 255.0, 1}, 1e-9},
+      {"DarkSystem", light, {0.9, 0.9, 0.9, 1}, 1e-9},
+      {"DarkSystem", dark, {235 / 255.0, 235 / 255.0, 245 / 255.0, 0.6}, 1e-9},
+      // The appearance that can be read, when the other cannot.
+      {"UnknownSystem", dark, {0, 0, 1, 1}, 1e-9},
+      {"UnknownSpace", dark, {0, 1, 0, 1}, 1e-9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.scheme == dark ? " dark" : " light"));
+    auto got = Color(c.name, kBundle).resolve(c.scheme);
+    ASSERT_TRUE(got);
+    EXPECT_NEAR(got->red, c.expected.red, c.tolerance);
+    EXPECT_NEAR(got->green, c.expected.green, c.tolerance);
+    EXPECT_NEAR(got->blue, c.expected.blue, c.tolerance);
+    EXPECT_NEAR(got->alpha, c.expected.alpha, c.tolerance);
+  }
+}
+
+TEST(AssetCatalog, AnAppearanceThatCannotBeReadIsMissingNotTheOtherOne) {
+  foundation::LogCapture log;
+  struct Case {
+    const char* name;
+    ColorScheme scheme;
+    const char* why;  // what the log line names
+  } cases[] = {
+      {"UnknownSystem", ColorScheme::light, "fancyNewColor"},
+      {"OtherPlatform", ColorScheme::light, "osx"},
+      {"OtherPlatform", ColorScheme::dark, "controlBackgroundColor"},  // no dark entry: the light one's fault
+      {"UnknownSpace", ColorScheme::light, "cmyk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = log.lines().size();
+    EXPECT_FALSE(Color(c.name, kBundle).resolve(c.scheme));
+    EXPECT_FALSE(Color(c.name, kBundle).opacity(0.5).resolve(c.scheme));  // logged once only
+    ASSERT_EQ(log.lines().size(), before + 1);
+    EXPECT_NE(log.lines().back().find(c.name), std::string::npos) << log.lines().back();
+    EXPECT_NE(log.lines().back().find(c.why), std::string::npos) << log.lines().back();
+  }
+
+  // Drawn: nothing in the appearance that is missing, the colour in the other.
+  jusk_test::FixedTextMeasurer m;
+  EnvironmentValues env;
+  auto view = View(Color("UnknownSystem", kBundle)).frame(10, 10);
+  EXPECT_TRUE(layout(view, {10, 10}, env, m).commands.empty());
+  env.colorScheme = ColorScheme::dark;
+  auto dark = layout(view, {10, 10}, env, m);
+  ASSERT_EQ(dark.commands.size(), 1u);
+  EXPECT_EQ(std::get<FillPathCommand>(dark.commands[0]).color, (RGBA{0, 0, 1, 1}));
+
+  // The platform colour class has no use for a colour that lacks an appearance.
+  EXPECT_FALSE(UIColor::colorNamed("UnknownSystem", kBundle));
+  auto background = UIColor::colorNamed("Background", kBundle);
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->resolvedColor(ColorScheme::light), (RGBA{1, 1, 1, 1}));
+}
+
+TEST(AssetCatalog, SystemColourReferences) {
+  // Every family resolves, named as colour sets name them or without the "Color" ending.
+  for (const char* reference :
+       {"labelColor", "secondaryLabelColor", "tertiaryLabelColor", "quaternaryLabelColor", "placeholderTextColor",
+        "linkColor", "separatorColor", "opaqueSeparatorColor", "systemFillColor", "secondarySystemFillColor",
+        "tertiarySystemFillColor", "quaternarySystemFillColor", "systemBackgroundColor",
+        "secondarySystemBackgroundColor", "tertiarySystemBackgroundColor", "systemGroupedBackgroundColor",
+        "secondarySystemGroupedBackgroundColor", "tertiarySystemGroupedBackgroundColor", "systemRedColor",
+        "systemOrangeColor", "systemYellowColor", "systemGreenColor", "systemMintColor", "systemTealColor",
+        "systemCyanColor", "systemBlueColor", "systemIndigoColor", "systemPurpleColor", "systemPinkColor",
+        "systemBrownColor", "systemGrayColor", "systemGray2Color", "systemGray3Color", "systemGray4Color",
+        "systemGray5Color", "systemGray6Color", "systemBlue"}) {
+    SCOPED_TRACE(reference);
+    auto c = systemColor(reference);
+    ASSERT_TRUE(c);
+    for (const RGBA& v : {c->first, c->second}) {
+      for (double x : {v.red, v.green, v.blue, v.alpha}) {
+        EXPECT_GE(x, 0.0);
+        EXPECT_LE(x, 1.0);
+      }
+    }
+  }
+  for (const char* unknown : {"fancyNewColor", "Color", "", "systemgreenColor", "labelColorColor"}) {
+    EXPECT_FALSE(systemColor(unknown)) << unknown;
+  }
+  // Text and backgrounds swap between the appearances; separators and fills let what is under
+  // them show through.
+  EXPECT_EQ(systemColor("labelColor")->first, (RGBA{0, 0, 0, 1}));
+  EXPECT_EQ(systemColor("labelColor")->second, (RGBA{1, 1, 1, 1}));
+  EXPECT_EQ(systemColor("systemBackgroundColor")->first, (RGBA{1, 1, 1, 1}));
+  EXPECT_EQ(systemColor("systemBackgroundColor")->second, (RGBA{0, 0, 0, 1}));
+  for (const char* translucent : {"separatorColor", "systemFillColor", "secondaryLabelColor"}) {
+    EXPECT_LT(systemColor(translucent)->first.alpha, 1.0) << translucent;
+    EXPECT_LT(systemColor(translucent)->second.alpha, 1.0) << translucent;
+  }
+}
+
+// Reference points: published Display P3 coordinates of sRGB colours, the sRGB curve's values.
+TEST(AssetCatalog, ColourSpaceConversions) {
+  struct Case {
+    const char* what;
+    RGBA converted;
+    RGBA expected;
+    double tolerance;
+  } cases[] = {
+      {"sRGB red in P3", srgbFromDisplayP3({0.91749, 0.20029, 0.13856, 1}), {1, 0, 0, 1}, 5e-4},
+      {"sRGB orange in P3", srgbFromDisplayP3({0.94965, 0.6629, 0.23297, 0.4}), {1, 165 / 255.0, 0, 0.4}, 5e-4},
+      {"P3 white", srgbFromDisplayP3({1, 1, 1, 1}), {1, 1, 1, 1}, 1e-9},
+      // P3's own red is redder than sRGB can show: in linear light the first column of the
+      // published P3-to-sRGB matrix, beyond 1 in red and below 0 in green and blue.
+      {"P3 red", srgbFromDisplayP3({1, 0, 0, 1}), srgbFromLinearSRGB({1.2249401, -0.0420569, -0.0196376, 1}), 1e-5},
+      {"linear mid grey", srgbFromLinearSRGB({0.214041, 0.214041, 0.214041, 1}), {0.5, 0.5, 0.5, 1}, 1e-5},
+      {"the curve's knee", srgbFromLinearSRGB({0.0031308, 0, 1, 1}), {0.04045, 0, 1, 1}, 1e-5},
+      {"negative, mirrored", srgbFromLinearSRGB({-0.214041, 2, 0, 1}), {-0.5, 1.353, 0, 1}, 1e-3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(c.converted.red, c.expected.red, c.tolerance);
+    EXPECT_NEAR(c.converted.green, c.expected.green, c.tolerance);
+    EXPECT_NEAR(c.converted.blue, c.expected.blue, c.tolerance);
+    EXPECT_NEAR(c.converted.alpha, c.expected.alpha, 1e-12);
+  }
+  EXPECT_NEAR(srgbFromGrayGamma22(0), 0, 1e-12);
+  EXPECT_NEAR(srgbFromGrayGamma22(1), 1, 1e-12);
+  EXPECT_NEAR(srgbFromGrayGamma22(0.2), 0.1863, 1e-4);  // darker than the same number in sRGB
+  EXPECT_NEAR(srgbFromGrayGamma22(-0.5), -srgbFromGrayGamma22(0.5), 1e-12);
+}
+
+TEST(AssetCatalog, BitmapImagesAtSeveralScales) {
+  const auto& catalog = AssetCatalog::forBundle(kBundle);
+  auto swatch = catalog.image("swatch");
+  ASSERT_TRUE(swatch);
+  EXPECT_EQ(swatch->size, (CGSize{4, 2}));  // 12 x 6 pixels at 3x
+  EXPECT_EQ(std::filesystem::path(swatch->file).filename(), "swatch@3x.png");
+  ASSERT_EQ(swatch->scaledFiles.size(), 3u);  // the tablet's file is not the phone's
+  auto sparse = catalog.image("sparse");
+  ASSERT_TRUE(sparse);
+  EXPECT_EQ(sparse->size, (CGSize{5, 5}));
+  EXPECT_TRUE(sparse->templateRendering);
+  EXPECT_EQ(sparse->scaledFiles.size(), 2u);  // the empty 2x slot is no file
+
+  struct Case {
+    const std::vector<ScaledImageFile>* files;
+    double pixelsPerPoint;
+    const char* expected;
+  } cases[] = {
+      {&swatch->scaledFiles, 1, "swatch.png"},     {&swatch->scaledFiles, 2, "swatch@2x.png"},
+      {&swatch->scaledFiles, 3, "swatch@3x.png"},  {&swatch->scaledFiles, 4, "swatch@3x.png"},
+      {&swatch->scaledFiles, 0.5, "swatch.png"},   {&swatch->scaledFiles, 2.4, "swatch@2x.png"},
+      {&sparse->scaledFiles, 2, "sparse@3x.png"},  // as near as 1x: the larger
+      {&sparse->scaledFiles, 1.9, "sparse.png"},
+  };
+  for (const auto& c : cases) {
+    const auto* best = bestScale(*c.files, c.pixelsPerPoint);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(std::filesystem::path(best->file).filename(), c.expected) << c.pixelsPerPoint;
+  }
+  EXPECT_EQ(bestScale({}, 3), nullptr);
+
+  // The drawing command carries every scale, by name and through the platform image.
+  jusk_test::FixedTextMeasurer m;
+  auto uiImage = UIImage::imageNamed("swatch", kBundle);
+  ASSERT_TRUE(uiImage);
+  EXPECT_EQ(uiImage->size(), (CGSize{4, 2}));
+  auto list = layout(HStack(VerticalAlignment::top, 0, {Image("swatch", kBundle), Image(*uiImage)}), {8, 2}, {}, m);
+  ASSERT_EQ(list.commands.size(), 2u);
+  for (const auto& command : list.commands) {
+    const auto& image = std::get<DrawImageCommand>(command);
+    EXPECT_EQ(image.rect.size, (CGSize{4, 2}));
+    EXPECT_EQ(image.scaledFiles, swatch->scaledFiles);
+    EXPECT_EQ(image.file, swatch->file);
+  }
+}
+
+TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
+  foundation::LogCapture log;
+  EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image("document"));
+  EXPECT_FALSE(UIImage::imageNamed("document", kBundle));
+  jusk_test::FixedTextMeasurer m;
+  auto list = layout(VStack({Image("document", kBundle), View(Color::red).frame(5, 5)}), {20, 20}, {}, m);
+  ASSERT_EQ(list.commands.size(), 1u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("document.pdf"), std::string::npos) << log.lines()[0];
+  EXPECT_NE(log.lines()[0].find("PDF"), std::string::npos) << log.lines()[0];
 }
