@@ -146,9 +146,7 @@ std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std
         if (!recipe) continue;
         auto name = recipe->name();
         if (!name) continue;
-        double portions = recipe->portionCount() ? recipe->portionCount().doubleValue() : 1.0;
-        double eaten = recipe->eatenServingQuantity() ? recipe->eatenServingQuantity().doubleValue() : 1.0;
-        double factor = eaten / portions;
+        double factor = recipe->eatenShare();
         double nutrient = budget.isCarbsPriority
                               ? (budget.isNetCarbsMode ? recipe->netCarbs() : recipe->carbs()).doubleValue()
                               : recipe->calories().doubleValue();

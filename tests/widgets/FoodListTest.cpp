@@ -159,6 +159,33 @@ TEST_F(FoodListTest, FavouriteRowsAndTheirLinks) {
     for (const auto& r : rows) EXPECT_FALSE(r["info"].get<std::string>().empty()) << r["name"];
 }
 
+// A recipe recorded with 0 portions is one whole portion: a finite value measured against the
+// goal and a number in its info line, as with a count of 1.
+TEST_F(FoodListTest, ARecipeOfNoPortionsCountsAsOnePortion) {
+    for (bool carbsPriority : {false, true}) {
+        SCOPED_TRACE(carbsPriority);
+        auto d = harness::baseDescription();
+        d["defaults"]["is_carbs_priority"] = carbsPriority;
+        d["store"]["JuskDay"][0].update({{"currentCalories", 1500}, {"currentNetCarbs", 10}});
+        d["store"]["JuskFood"] = {food("x", "Ingredient", 1)};
+        for (auto [name, portions] : {std::pair{"A one", 1}, std::pair{"B none", 0}}) {
+            std::string ref = std::string("r-") + name;
+            d["store"]["JuskRecipe"].push_back({{"ref", ref}, {"name", name}, {"uuid", "R-" + std::to_string(portions)},
+                                                {"favorite", true}, {"addedToDay", false}, {"portionCount", portions},
+                                                {"eatenServingQuantity", 1}});
+            d["store"]["JuskMeal"].push_back({{"recipe", ref}, {"food", "x"}, {"servingQuantity", 1},
+                                              {"chosenServingJSON", serving(300, 5)}});
+        }
+        auto rows = foodData(d)["favoriteFoods"];
+        ASSERT_EQ(names(rows), (std::vector<std::string>{"A one", "B none"}));
+        EXPECT_EQ(rows[1]["info"], rows[0]["info"]);
+        EXPECT_NE(rows[1]["info"].get<std::string>().find(carbsPriority ? "5" : "300"), std::string::npos)
+            << rows[1]["info"];
+        EXPECT_EQ(rows[1]["isOverGoal"], false);  // 300 of 500 kcal left, 5 of 15 g
+        EXPECT_EQ(rows[0]["isOverGoal"], false);
+    }
+}
+
 // An id goes into its link as one path segment: whatever it holds, the link has no query, no
 // fragment and no path segment of its own beyond the id, and it gives the id back when decoded.
 TEST_F(FoodListTest, IdsGoIntoTheirLinksAsOnePathSegment) {
