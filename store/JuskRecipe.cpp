@@ -2,10 +2,23 @@
 
 #include "store/JuskMeal.h"
 
+#include <cmath>
+
 using foundation::NSNumber;
 
 std::vector<std::shared_ptr<JuskMeal>> JuskRecipe::eatenMeals() const { return setForKey<JuskMeal>("eatenMeals"); }
 std::vector<std::shared_ptr<JuskMeal>> JuskRecipe::ingredients() const { return setForKey<JuskMeal>("ingredients"); }
+
+double JuskRecipe::portions() const {
+    auto count = portionCount();
+    double value = count ? count.doubleValue() : 1.0;
+    return std::isfinite(value) && value > 0 ? value : 1.0;
+}
+
+double JuskRecipe::eatenShare() const {
+    auto eaten = eatenServingQuantity();
+    return (eaten ? eaten.doubleValue() : 1.0) / portions();
+}
 
 NSNumber JuskRecipe::sum(NSNumber (JuskMeal::*nutrient)() const) const {
     auto meals = eatenMeals();

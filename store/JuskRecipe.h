@@ -28,6 +28,14 @@ public:
     std::optional<std::string> region() const { return stringForKey("region"); }
     std::optional<std::string> uuid() const { return stringForKey("uuid"); }
 
+    // How many portions the recipe makes: `portionCount`, or 1 when it is absent, 0, negative or
+    // not a number. A recipe makes at least one portion; a count of 0 would make each portion
+    // infinite, so such a recipe counts as one whole portion.
+    double portions() const;
+    // The share of the recipe's sums that was eaten: `eatenServingQuantity` (1 when absent) of
+    // `portions()`.
+    double eatenShare() const;
+
     // Meals that record eating this recipe, and the recipe's ingredient lines.
     std::vector<std::shared_ptr<JuskMeal>> eatenMeals() const;
     std::vector<std::shared_ptr<JuskMeal>> ingredients() const;

@@ -2,6 +2,7 @@
 // against what is left of the day's budget, with the deep link that adds it in the host app.
 #include "widgetdata/WidgetDataStore.h"
 
+#include "platform/foundation/PercentEncoding.h"
 #include "store/JuskAppMeal.h"
 #include "store/JuskDay.h"
 #include "store/JuskFood.h"
@@ -17,8 +18,14 @@ using foundation::NSNumber;
 
 namespace {
 
-std::string linkPrefix(bool isFavorite) {
-    return std::string(HOST_APP_URL_SCHEME) + "://" + (isFavorite ? "widget/favorite/add/" : "widget/recent/add/");
+// The link that adds a food or recipe: the list's prefix and the record's id as one path
+// segment. Ids are written by the host app and by users' own foods; encoding every character
+// outside the unreserved ones keeps a "/", "?", "#" or blank in an id from splitting the link or
+// spoiling it, while an ordinary UUID passes unchanged.
+std::string addingLink(bool isFavorite, const std::optional<std::string>& uuid) {
+    return std::string(HOST_APP_URL_SCHEME) + "://" + (isFavorite ? "widget/favorite/add/" : "widget/recent/add/") +
+           foundation::stringByAddingPercentEncodingWithAllowedCharacters(uuid.value_or(""),
+                                                                          foundation::URLUnreservedCharacterSet);
 }
 
 // What the rows are measured against: the carbohydrate goal with carbs priority, else the energy
@@ -139,14 +146,12 @@ std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std
         if (!recipe) continue;
         auto name = recipe->name();
         if (!name) continue;
-        double portions = recipe->portionCount() ? recipe->portionCount().doubleValue() : 1.0;
-        double eaten = recipe->eatenServingQuantity() ? recipe->eatenServingQuantity().doubleValue() : 1.0;
-        double factor = eaten / portions;
+        double factor = recipe->eatenShare();
         double nutrient = budget.isCarbsPriority
                               ? (budget.isNetCarbsMode ? recipe->netCarbs() : recipe->carbs()).doubleValue()
                               : recipe->calories().doubleValue();
         double value = factor * nutrient;
-        auto link = urlWithString(linkPrefix(isFavorite) + recipe->uuid().value_or(""));
+        auto link = urlWithString(addingLink(isFavorite, recipe->uuid()));
         if (!link) continue;
         auto servingText = WidgetFormattingHelper::recipeServingText(*recipe);
         auto info = budget.isCarbsPriority
@@ -170,7 +175,7 @@ std::vector<WidgetFood> WidgetDataStore::mealWidgetFoods(const std::vector<std::
         double value = (budget.isCarbsPriority ? (budget.isNetCarbsMode ? portion->netCarbs() : portion->carbs())
                                                : portion->calories())
                            .doubleValue();
-        auto link = urlWithString(linkPrefix(isFavorite) + food.uuid().value_or(""));
+        auto link = urlWithString(addingLink(isFavorite, food.uuid()));
         if (!link) continue;
         auto servingText = WidgetFormattingHelper::foodServingText(*portion);
         auto metricText = WidgetFormattingHelper::foodMetricAmountText(*portion);

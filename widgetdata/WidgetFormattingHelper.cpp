@@ -55,13 +55,6 @@ std::string carbsFirst(double amount, bool netCarbs) {
            localizedString(netCarbs ? "nCarbsWidget" : "carbsMany");
 }
 
-// The share of a recipe's sums that was eaten.
-double recipeFactor(const JuskRecipe& recipe) {
-    double eaten = recipe.eatenServingQuantity() ? recipe.eatenServingQuantity().doubleValue() : 1.0;
-    double portions = recipe.portionCount() ? recipe.portionCount().doubleValue() : 1.0;
-    return eaten / portions;
-}
-
 bool nonEmpty(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 }  // namespace
@@ -130,12 +123,12 @@ std::string WidgetFormattingHelper::recipeServingText(const JuskRecipe& recipe) 
 
 std::string WidgetFormattingHelper::recipeCarbsInfoLine(const JuskRecipe& recipe, bool netCarbs,
                                                         const std::string& servingText) {
-    double amount = recipeFactor(recipe) * (netCarbs ? recipe.netCarbs() : recipe.carbs()).doubleValue();
+    double amount = recipe.eatenShare() * (netCarbs ? recipe.netCarbs() : recipe.carbs()).doubleValue();
     return join({carbsFirst(amount, netCarbs), servingText});
 }
 
 std::string WidgetFormattingHelper::recipeEnergyInfoLine(const JuskRecipe& recipe, int64_t energyUnit,
                                                          const std::string& servingText) {
-    double amount = recipeFactor(recipe) * recipe.calories().doubleValue() * energyFactor(energyUnit);
+    double amount = recipe.eatenShare() * recipe.calories().doubleValue() * energyFactor(energyUnit);
     return join({FormattingHelper::metricQuantityString(amount) + " " + energyLabel(energyUnit), servingText});
 }

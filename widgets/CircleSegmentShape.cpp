@@ -1,5 +1,7 @@
 #include "widgets/CircleSegmentShape.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -19,12 +21,29 @@ ui::StrokeStyle stroke(ui::CGFloat width, ui::LineCap cap) {
 
 CircleSegmentShape::Arc CircleSegmentShape::arc() const {
     Arc a;
-    a.startAngle = percentAngle(startPercent);
-    a.endAngle = percentAngle(endPercent);
-    if (a.startAngle == a.endAngle) return a;
+    // A percent that is not a number says nothing about where to draw; progress below 0 is no
+    // progress at all (a negative amount, such as a correction, must not come out as a long arc
+    // the other way round the ring). An arc that does not run forwards is empty.
+    if (std::isnan(startPercent) || std::isnan(endPercent)) return a;
+    double start = std::max(startPercent, 0.0);
+    double end = std::max(endPercent, 0.0);
+    if (!(end > start)) return a;
     a.empty = false;
-    bool isShort = endPercent - startPercent < kShortSpan;
-    if (startPercent > 0) {
+    if (end - start >= 1) {
+        // Once an arc reaches all the way round it covers the whole turn however far it goes on,
+        // and only where it ends still shows (its round end). Draw exactly one turn ending there,
+        // so that a value far past its goal costs what a full ring costs. The turn drawn ends at
+        // the angle at which an arc of between one and two turns with the same end would end.
+        double endTurn = 1 + (std::isfinite(end) ? end - std::floor(end) : 0);
+        a.endAngle = percentAngle(endTurn);
+        a.startAngle = a.endAngle - ui::Angle{2 * std::numbers::pi};
+        a.roundEnd = roundStroke;
+        return a;
+    }
+    a.startAngle = percentAngle(start);
+    a.endAngle = percentAngle(end);
+    bool isShort = end - start < kShortSpan;
+    if (start > 0) {
         a.startAngle = a.startAngle + offsetAngle;
         if (isShort) a.endAngle = a.endAngle + offsetAngle;
     }

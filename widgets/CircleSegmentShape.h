@@ -6,7 +6,10 @@
 // segments show a small gap; a short arc (under 1 % of a turn) is moved as a whole and keeps
 // square ends, since a round end would be longer than the arc. With `roundStroke` a longer arc
 // ends in a half disc reaching `lineWidth` / 2 past its end; its start stays square. Equal start
-// and end give an empty outline. A plain value.
+// and end give an empty outline, and so does an arc that does not run forwards once percents
+// below 0 are taken as 0, or one with a percent that is not a number. An arc of a turn or more
+// covers the whole ring: it is drawn as exactly one turn ending where it ends, so that its cost
+// does not grow with the value. A plain value.
 #pragma once
 
 #include "platform/ui/Geometry.h"

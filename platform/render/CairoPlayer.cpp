@@ -17,6 +17,13 @@
 #include <pango/pangocairo.h>
 #include <strings.h>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define JUSK_LEAK_CHECKED 1
+#else
+#define JUSK_LEAK_CHECKED 0
+#endif
+
 #include "platform/render/FontConfiguration.h"
 #include "platform/render/PNGWriter.h"
 #include "platform/ui/AssetCatalog.h"
@@ -179,6 +186,33 @@ bool isPNG(const std::string& file) {
   return file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".png") == 0;
 }
 
+// cairo's SVG surface (1.16) loses one small block of its own each time a group drawn on it is
+// released: finishing the group's surface allocates a page that is never freed. Images make such
+// groups, librsvg for the image's own opacity and masks and we for a template image's tint. Every
+// reference here is given back (a bare cairo program that pushes, pops and releases one group on
+// an SVG surface loses the same block), so in sanitizer builds what is allocated while an image is
+// drawn onto an SVG surface is left out of the leak report. Everything else is still checked,
+// PNG drawing included, where nothing is lost.
+class CairoSVGGroupLeakExclusion {
+public:
+  explicit CairoSVGGroupLeakExclusion([[maybe_unused]] cairo_t* cr) {
+#if JUSK_LEAK_CHECKED
+    excluded_ = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+    if (excluded_) __lsan_disable();
+#endif
+  }
+  ~CairoSVGGroupLeakExclusion() {
+#if JUSK_LEAK_CHECKED
+    if (excluded_) __lsan_enable();
+#endif
+  }
+  CairoSVGGroupLeakExclusion(const CairoSVGGroupLeakExclusion&) = delete;
+  CairoSVGGroupLeakExclusion& operator=(const CairoSVGGroupLeakExclusion&) = delete;
+
+private:
+  [[maybe_unused]] bool excluded_ = false;
+};
+
 void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
   const std::string& file = imageFile(cr, image);
   if (isPNG(file)) {
@@ -188,6 +222,7 @@ void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
   RsvgHandle* handle = svgHandle(file);
   if (!handle) return;
   RsvgRectangle viewport{image.rect.origin.x, image.rect.origin.y, image.rect.size.width, image.rect.size.height};
+  CairoSVGGroupLeakExclusion exclusion(cr);
   if (image.tint) cairo_push_group(cr);
   GError* error = nullptr;
   if (!rsvg()->renderDocument(handle, cr, &viewport, &error)) {

@@ -2,6 +2,7 @@
 
 #include "platform/widgetkit/HostEnvironment.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,44 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace widgetkit {
 
 namespace {
 
+// Threads of this process take turns through the mutex; processes (several hosts drawing over
+// one container at once) through an advisory lock on a file beside the state file. Each update
+// reads, changes and replaces the file while holding both, so that no process's change is lost.
 std::mutex gStateMutex;
+
+class StateFileLock {
+public:
+    StateFileLock(const std::string& statePath, int operation) {
+        fd_ = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return;
+        int rc;
+        do {
+            rc = ::flock(fd_, operation);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~StateFileLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing the file releases the lock
+    }
+    StateFileLock(const StateFileLock&) = delete;
+    StateFileLock& operator=(const StateFileLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 struct State {
     std::vector<WidgetInfo> widgets;
@@ -79,7 +113,9 @@ bool writeState(const std::string& path, const State& state) {
     }
     j["widgets"] = std::move(widgets);
     if (state.reloadRequestedAt) j["reloadRequestedAt"] = state.reloadRequestedAt->iso8601();
-    std::string tmp = path + ".tmp";
+    // A name of this process's own, so that no other writer can write into or move away the file
+    // before it replaces the state file whole.
+    std::string tmp = path + ".tmp." + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
@@ -113,6 +149,8 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) { stateFile
 
 void WidgetCenter::reloadAllTimelines() {
     std::lock_guard lock(gStateMutex);
+    StateFileLock fileLock(stateFilePath(), LOCK_EX);
+    if (!fileLock.held()) return;  // the file beside it cannot be written either
     std::string error;
     auto state = readState(stateFilePath(), error);
     if (!state) return;  // a damaged file is left for the host to look at
@@ -137,6 +175,8 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
 
 bool WidgetCenter::addConfiguration(const WidgetInfo& info) {
     std::lock_guard lock(gStateMutex);
+    StateFileLock fileLock(stateFilePath(), LOCK_EX);
+    if (!fileLock.held()) return false;
     std::string error;
     auto state = readState(stateFilePath(), error);
     if (!state) state = State{};  // a damaged file is replaced by a fresh one

@@ -1,8 +1,10 @@
 // The framework's door for the host app: ask for every timeline to be reloaded, and learn which
 // widgets the user has put on the home screen. The widget host keeps the installed widgets in a
 // small state file beside the app group's container ("<container>.widgets.json"): the gallery and
-// drawing verbs record what they show there. One shared instance; any thread (each call reads or
-// writes the file afresh, the write is atomic).
+// drawing verbs record what they show there. One shared instance; any thread, any number of
+// processes: each call reads the file afresh; an update holds an advisory lock on
+// "<state file>.lock" while it reads, changes and replaces the file, and the file is replaced
+// whole (written under a name of the process's own, then renamed), so readers never see half of it.
 #pragma once
 
 #include "platform/foundation/NSDate.h"

@@ -200,6 +200,12 @@ TEST_F(WidgetFormattingHelperTest, RecipeTexts) {
     EXPECT_EQ(WidgetFormattingHelper::recipeServingText(*plain), "1 portion");
     EXPECT_EQ(WidgetFormattingHelper::recipeEnergyInfoLine(*plain, 1, "1 portion"), "90 Cal • 1 portion");
 
+    // A count of 0 portions is one whole portion, not an endless one.
+    auto zero = f.make<JuskRecipe>("JuskRecipe", {{"portionCount", 0.0}, {"servingName", std::string("portion")}});
+    zero->addObject("ingredients", meal(R"({"number_of_units": 1, "calories": 90, "carbohydrate": 3})"));
+    EXPECT_EQ(WidgetFormattingHelper::recipeEnergyInfoLine(*zero, 1, "1 portion"), "90 Cal • 1 portion");
+    EXPECT_EQ(WidgetFormattingHelper::recipeCarbsInfoLine(*zero, false, "1 portion"), "3g carbs • 1 portion");
+
     auto counted = f.make<JuskRecipe>("JuskRecipe", {{"eatenServingQuantity", 3.0}, {"servingName", std::string("portion")}});
     EXPECT_EQ(WidgetFormattingHelper::recipeServingText(*counted), "3 × portion");
     auto unnamed = f.make<JuskRecipe>("JuskRecipe", {{"eatenServingQuantity", 1.5}});

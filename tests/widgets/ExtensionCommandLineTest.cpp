@@ -194,4 +194,39 @@ TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults
     }
 }
 
+// Every widget in every family and option draws to SVG over a full day, template images among
+// them, and the drawing process ends cleanly: a sanitizer build reports nothing and exits 0.
+TEST_F(ExtensionCommandLineTest, EveryWidgetDrawsToSVG) {
+    auto container = seed(json::parse(harness::readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" /
+                                                        "sample-container.json")));
+    struct Widget { std::string kind; std::vector<std::string> families, intents; };
+    const std::vector<Widget> widgets = {
+        {"FourCirclesWidget", {"small", "medium", "large"}, {""}},
+        {"OneCircleWidget", {"small"}, {"calories", "carbs", "protein", "fat", "water", "fasting"}},
+        {"WaterWidget", {"small", "medium"}, {""}},
+        {"FastingWidget", {"small", "medium"}, {""}},
+        {"Food Widget", {"medium", "large"}, {"Recent", "Favorites"}},
+    };
+    int drawn = 0;
+    for (const auto& w : widgets) {
+        for (const auto& family : w.families) {
+            for (const auto& intent : w.intents) {
+                std::string what = w.kind + " " + family + " " + intent;
+                auto out = dir_ / ("svg-" + std::to_string(drawn++));
+                std::filesystem::create_directories(out);
+                std::vector<std::string> args = {"render", "--kind", w.kind, "--family", family, "--format", "svg",
+                                                 "--request", "snapshot", "--out", out.string()};
+                if (!intent.empty()) args.insert(args.end(), {"--intent", intent});
+                auto a = ask(container, args);
+                EXPECT_EQ(a.status, 0) << what << ": " << a.err;
+                EXPECT_EQ(a.err.find("Sanitizer"), std::string::npos) << what << ": " << a.err;
+                if (a.status != 0) continue;
+                auto svg = harness::readFile(a.body()["entry"]["file"].get<std::string>());
+                EXPECT_NE(svg.find("<svg"), std::string::npos) << what;
+                EXPECT_NE(svg.find("</svg>"), std::string::npos) << what;
+            }
+        }
+    }
+}
+
 }  // namespace

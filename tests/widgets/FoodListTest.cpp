@@ -136,7 +136,7 @@ TEST_F(FoodListTest, FavouriteRowsAndTheirLinks) {
     d["store"]["JuskFood"] = {food("x", "Ingredient", 1)};
     d["store"]["JuskRecipe"] = {
         {{"ref", "a"}, {"name", "apple pie"}, {"uuid", "R-A"}, {"favorite", true}, {"addedToDay", false}, {"isUserRecipe", false}},
-        {{"ref", "b"}, {"name", "Bad link"}, {"uuid", "R B"}, {"favorite", true}, {"addedToDay", false}},
+        {{"ref", "b"}, {"name", "Spaced id"}, {"uuid", "R B"}, {"favorite", true}, {"addedToDay", false}},
         {{"ref", "c"}, {"name", "Curry"}, {"favorite", true}, {"addedToDay", false}, {"isUserRecipe", true}},
         {{"ref", "d"}, {"uuid", "R-D"}, {"favorite", true}, {"addedToDay", false}},  // no name
         {{"ref", "e"}, {"name", "Eaten"}, {"uuid", "R-E"}, {"favorite", true}, {"addedToDay", true}}};
@@ -145,17 +145,92 @@ TEST_F(FoodListTest, FavouriteRowsAndTheirLinks) {
         {{"name", "Lunch box"}, {"uuid", "M-2"}, {"type", "my meal"}, {"defaultServingJSON", serving(400)}},
         {{"name", "Almonds"}, {"uuid", "N-1"}, {"customFood", true}, {"defaultServingJSON", serving(160)}}};
     auto rows = foodData(d)["favoriteFoods"];
-    ASSERT_EQ(names(rows), (std::vector<std::string>{"apple pie", "Curry", "Almonds", "Lunch box"}));
+    ASSERT_EQ(names(rows), (std::vector<std::string>{"apple pie", "Curry", "Spaced id", "Almonds", "Lunch box"}));
     EXPECT_EQ(rows[0]["addingURL"], kScheme + "://widget/favorite/add/R-A");
     EXPECT_EQ(rows[0]["isRecipe"], true);
     EXPECT_EQ(rows[0]["isMyRecipe"], false);
     EXPECT_EQ(rows[1]["addingURL"], kScheme + "://widget/favorite/add/");
     EXPECT_EQ(rows[1]["isRecipe"], false);
     EXPECT_EQ(rows[1]["isMyRecipe"], true);
-    EXPECT_EQ(rows[2]["isRecipe"], false);
-    EXPECT_EQ(rows[2]["isMyRecipe"], true);
-    EXPECT_EQ(rows[3]["isMyRecipe"], false);
+    EXPECT_EQ(rows[2]["addingURL"], kScheme + "://widget/favorite/add/R%20B");  // the blank is encoded
+    EXPECT_EQ(rows[3]["isRecipe"], false);
+    EXPECT_EQ(rows[3]["isMyRecipe"], true);
+    EXPECT_EQ(rows[4]["isMyRecipe"], false);
     for (const auto& r : rows) EXPECT_FALSE(r["info"].get<std::string>().empty()) << r["name"];
+}
+
+// A recipe recorded with 0 portions is one whole portion: a finite value measured against the
+// goal and a number in its info line, as with a count of 1.
+TEST_F(FoodListTest, ARecipeOfNoPortionsCountsAsOnePortion) {
+    for (bool carbsPriority : {false, true}) {
+        SCOPED_TRACE(carbsPriority);
+        auto d = harness::baseDescription();
+        d["defaults"]["is_carbs_priority"] = carbsPriority;
+        d["store"]["JuskDay"][0].update({{"currentCalories", 1500}, {"currentNetCarbs", 10}});
+        d["store"]["JuskFood"] = {food("x", "Ingredient", 1)};
+        for (auto [name, portions] : {std::pair{"A one", 1}, std::pair{"B none", 0}}) {
+            std::string ref = std::string("r-") + name;
+            d["store"]["JuskRecipe"].push_back({{"ref", ref}, {"name", name}, {"uuid", "R-" + std::to_string(portions)},
+                                                {"favorite", true}, {"addedToDay", false}, {"portionCount", portions},
+                                                {"eatenServingQuantity", 1}});
+            d["store"]["JuskMeal"].push_back({{"recipe", ref}, {"food", "x"}, {"servingQuantity", 1},
+                                              {"chosenServingJSON", serving(300, 5)}});
+        }
+        auto rows = foodData(d)["favoriteFoods"];
+        ASSERT_EQ(names(rows), (std::vector<std::string>{"A one", "B none"}));
+        EXPECT_EQ(rows[1]["info"], rows[0]["info"]);
+        EXPECT_NE(rows[1]["info"].get<std::string>().find(carbsPriority ? "5" : "300"), std::string::npos)
+            << rows[1]["info"];
+        EXPECT_EQ(rows[1]["isOverGoal"], false);  // 300 of 500 kcal left, 5 of 15 g
+        EXPECT_EQ(rows[0]["isOverGoal"], false);
+    }
+}
+
+// An id goes into its link as one path segment: whatever it holds, the link has no query, no
+// fragment and no path segment of its own beyond the id, and it gives the id back when decoded.
+TEST_F(FoodListTest, IdsGoIntoTheirLinksAsOnePathSegment) {
+    struct Case { const char* uuid; const char* segment; };
+    const Case cases[] = {
+        {"3F2504E0-4F89-11D3-9A0C-0305E82C3301", "3F2504E0-4F89-11D3-9A0C-0305E82C3301"},  // as before
+        {"x&y=1#f?q/../z", "x%26y%3D1%23f%3Fq%2F..%2Fz"},
+        {"caf\xC3\xA9 au lait", "caf%C3%A9%20au%20lait"},
+        {"50%", "50%25"},
+        {"\"quoted\"", "%22quoted%22"},
+    };
+    for (bool favourite : {true, false}) {
+        auto d = harness::baseDescription();
+        json recipes = json::array(), foods = json::array(), meals = json::array();
+        int n = 0;
+        for (const auto& c : cases) {
+            std::string ref = std::to_string(n++);
+            json recipe = {{"ref", "r" + ref}, {"name", "Recipe " + ref}, {"uuid", c.uuid}, {"fatsecretID", n}};
+            json ingredient = food(("f" + ref).c_str(), ("Food " + ref).c_str(), n, {{"uuid", c.uuid}});
+            if (favourite) {
+                recipe.update({{"favorite", true}, {"addedToDay", false}});
+                d["store"]["FavoriteFood"].push_back(
+                    {{"name", "Food " + ref}, {"uuid", c.uuid}, {"defaultServingJSON", serving(100)}});
+            } else {
+                meals.push_back(eaten(("f" + ref).c_str(), "today 08:00", 100));
+                meals.push_back(eaten(("f" + ref).c_str(), "today 09:00", 100, {{"associatedRecipe", "r" + ref}}));
+            }
+            recipes.push_back(recipe);
+            foods.push_back(ingredient);
+        }
+        d["store"]["JuskRecipe"] = recipes;
+        d["store"]["JuskFood"] = foods;
+        if (!favourite) d["store"]["JuskMeal"] = meals;
+        auto rows = foodData(d)[favourite ? "favoriteFoods" : "recentFoods"];
+        ASSERT_EQ(rows.size(), 2 * std::size(cases)) << favourite;
+        const std::string prefix = kScheme + (favourite ? "://widget/favorite/add/" : "://widget/recent/add/");
+        for (const auto& row : rows) {
+            std::string name = row["name"], link = row["addingURL"];
+            SCOPED_TRACE(name + " " + link);
+            const Case& c = cases[std::stoi(name.substr(name.find(' ') + 1))];
+            EXPECT_EQ(link, prefix + c.segment);
+            EXPECT_EQ(link.find_first_of("?# "), std::string::npos);
+            EXPECT_EQ(link.rfind('/'), prefix.size() - 1);
+        }
+    }
 }
 
 TEST_F(FoodListTest, EmptyListTextFollowsTheCarbsPriority) {

@@ -2,16 +2,22 @@
 // segment starts and ends, which end is round, and the drawing order.
 #include "widgets/JuskCircle.h"
 
+#include "platform/render/CairoPlayer.h"
 #include "platform/ui/Layout.h"
 #include "widgets/CircleSegmentShape.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <numbers>
+#include <sstream>
 
 #include "tests/platform/ui/FixedTextMeasurer.h"
 #include "tests/support/ExpectedFile.h"
+#include "tests/support/TempDir.h"
 
 using namespace ui;
 
@@ -128,7 +134,19 @@ TEST(JuskCircle, SegmentsBandAndOverloadInDrawingOrder) {
           {red, -90, 18, true}}},       // overload on top, from twelve o'clock
         {"no segments, no overload: the track alone", ring({}), {}},
         {"no segments with an overload", ring({}, 0.3), {{red, -90, 18, true}}},
-        {"an overload of more than a turn is not clamped", ring({}, 1.2), {{red, -90, 342, true}}},
+        {"an overload of more than a turn covers the whole turn once, ending where it ends",
+         ring({}, 1.2), {{red, -18, 342, true}}},
+        {"an overload of many turns is one whole turn", ring({}, 1e6 + 0.25), {{red, 0, 360, true}}},
+        {"an endless overload is one whole turn from twelve o'clock",
+         ring({}, std::numeric_limits<double>::infinity()), {{red, -90, 270, true}}},
+        {"progress below 0 draws nothing, not the long way round", ring({{0, 0, -0.2}}, -1.2), {}},
+        {"a segment that runs backwards draws nothing",
+         ring({{0, 0, 0.5}, {1, 0.5, 0.3}}),
+         {{kBand, -90, 18, false}, {kSegment, -90, 90, false}}},
+        {"a segment beyond a turn is one whole turn, the band too",
+         ring({{0, 0, 3.5}}), {{kBand, 90, 450, false}, {kSegment, 90, 450, true}}},
+        {"percents that are not numbers draw nothing",
+         ring({{0, 0, std::numeric_limits<double>::quiet_NaN()}}, std::numeric_limits<double>::quiet_NaN()), {}},
         {"an empty segment away from 0 draws nothing",
          ring({{0, 0, 0.4}, {1, 0.4, 0.4}}),
          {{kBand, -90, 54, false}, {kSegment, -90, 54, false}}},
@@ -202,4 +220,80 @@ TEST(JuskCircle, RingDumps) {
         jusk_test::expectMatchesFile(drawRing(c.circle, c.canvas).dump(),
                                      std::string("tests/widgets/expected/") + c.file + ".txt");
     }
+}
+
+namespace {
+
+// What a drawing costs the players: path elements, and how far the arcs among them sweep (a
+// player traces an arc piece by piece, so its work grows with the sweep).
+struct Cost {
+    size_t elements = 0;
+    double sweepDeg = 0;
+    bool operator==(const Cost&) const = default;
+};
+
+void addCost(Cost& cost, const Path& path) {
+    for (const auto& e : path.elements()) {
+        ++cost.elements;
+        if (auto a = std::get_if<Path::Arc>(&e)) cost.sweepDeg += std::abs(deg(a->endAngle - a->startAngle));
+    }
+}
+
+Cost costOf(const DisplayList& list) {
+    Cost cost;
+    for (const auto& c : list.commands) {
+        if (auto f = std::get_if<FillPathCommand>(&c)) addCost(cost, f->path);
+        if (auto s = std::get_if<StrokePathCommand>(&c)) addCost(cost, s->path);
+    }
+    return cost;
+}
+
+// A nutrient ring at `times` its goal, as the nutrient views build it: one segment up to the
+// value and the part beyond the goal as overload.
+Circle ringAt(double times) { return ring({{0, 0, times}}, times - 1 > 0 ? times - 1 : 0); }
+
+}  // namespace
+
+// However far past its goal a ring is, it draws what a ring twice its goal draws: every arc is
+// a whole turn at most, so the cost does not grow with the value.
+TEST(JuskCircle, DrawingCostDoesNotGrowWithTheValue) {
+    const Cost twice = costOf(drawRing(ringAt(2)));
+    const Cost atGoal = costOf(drawRing(ringAt(1)));
+    // At its goal the ring has no overload; past it one more arc is drawn, no longer than the
+    // full segment under it.
+    EXPECT_LT(atGoal.elements, twice.elements);
+    EXPECT_LE(twice.elements, 2 * atGoal.elements);
+    EXPECT_LE(twice.sweepDeg, 2 * atGoal.sweepDeg);
+    for (double times : {3.0, 1e6, 1e300, std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(times);
+        const Cost far = costOf(drawRing(ringAt(times)));
+        EXPECT_EQ(far.elements, twice.elements);
+        EXPECT_NEAR(far.sweepDeg, twice.sweepDeg, 1e-6);
+    }
+}
+
+// The same through the SVG player, whose path data grows with every piece of arc it traces.
+TEST(JuskCircle, SVGOfARingFarPastItsGoalIsTheSizeOfAFullRing) {
+    testsupport::TempDir dir;
+    // The path data of the file, every "d" attribute in order (ids of the file's parts are left
+    // out: they count up over the process).
+    auto pathData = [&](double times) {
+        const auto file = dir / ("ring-" + std::to_string(times) + ".svg");
+        EXPECT_TRUE(render::writeSVG(drawRing(ringAt(times)), file.string()));
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string svg = text.str(), data;
+        for (size_t at = svg.find(" d=\""); at != std::string::npos; at = svg.find(" d=\"", at + 1)) {
+            size_t end = svg.find('"', at + 4);
+            data += svg.substr(at + 4, end - at - 4) + "\n";
+        }
+        return data;
+    };
+    const auto atGoal = pathData(1), twice = pathData(2);
+    EXPECT_GT(twice.size(), atGoal.size());
+    EXPECT_LE(twice.size(), 2 * atGoal.size());
+    EXPECT_EQ(pathData(1000), twice);
+    EXPECT_EQ(pathData(1e6), twice);
 }

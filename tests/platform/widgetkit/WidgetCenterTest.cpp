@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +84,58 @@ TEST_F(WidgetCenterTest, ReloadIsRecordedWithoutLosingInstalledWidgets) {
     WidgetCenter::shared().reloadAllTimelines();
     EXPECT_EQ(WidgetCenter::shared().lastReloadRequest(), now);
     EXPECT_EQ(current().configurations, std::vector<WidgetInfo>{water});
+}
+
+// Hosts drawing over one container at the same time each record their widgets: every process's
+// additions survive the others' updates, and no temporary file is left beside the state file.
+TEST_F(WidgetCenterTest, HostsRunningAtOnceKeepEveryWidget) {
+    constexpr int kProcesses = 16, kWidgetsEach = 8;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Wait until every process exists, then all update the file together.
+            ::close(gate[1]);
+            char byte;
+            while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            bool ok = true;
+            for (int i = 0; i < kWidgetsEach; ++i) {
+                WidgetInfo info{"Kind " + std::to_string(p) + "-" + std::to_string(i), WidgetFamily::systemSmall,
+                                std::nullopt};
+                ok = WidgetCenter::shared().addConfiguration(info) && ok;
+                if (i % 2 == 1) WidgetCenter::shared().reloadAllTimelines();
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // opens the gate: every child's read returns
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a host could not record its widgets";
+    }
+
+    auto r = current();
+    ASSERT_FALSE(r.error) << r.error->localizedDescription;
+    std::set<std::string> kinds;
+    for (const auto& w : r.configurations) kinds.insert(w.kind);
+    EXPECT_EQ(r.configurations.size(), static_cast<size_t>(kProcesses * kWidgetsEach));
+    EXPECT_EQ(kinds.size(), static_cast<size_t>(kProcesses * kWidgetsEach));
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kWidgetsEach; ++i)
+            EXPECT_TRUE(kinds.count("Kind " + std::to_string(p) + "-" + std::to_string(i))) << p << "-" << i;
+    EXPECT_TRUE(WidgetCenter::shared().lastReloadRequest());
+
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"container.widgets.json", "container.widgets.json.lock"}));
 }
 
 }  // namespace
