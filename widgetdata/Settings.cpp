@@ -46,10 +46,13 @@ class Loader {
 public:
     explicit Loader(const PropertyList& file) : file_(file) {}
 
+    // A number that no signed 64-bit integer holds (an integer above 2^63-1, a real beyond the
+    // range) is of the wrong kind for an integer property, like a text: the default stays.
     template <typename T>
     void integer(const std::string& key, T& property) const {
         const PropertyList* v = file_.objectForKey(key);
-        if (v && v->isNumber()) property = static_cast<T>(v->asInteger());
+        if (!v) return;
+        if (auto i = v->integerValue()) property = static_cast<T>(*i);
     }
     void real(const std::string& key, double& property) const {
         const PropertyList* v = file_.objectForKey(key);

@@ -1,7 +1,7 @@
 // printf-style formatting as the platform's string class does it: `%@` prints an object's
 // description, `%d %i %u %ld %lld %g %f %.Nf %e %s %%`, flags and widths, positional
-// arguments (`%1$@`). Decimal points are always "."; a missing argument prints nothing.
-// Pure functions; any thread.
+// arguments (`%1$@`), and the plural slots of texts from ".stringsdict" tables (FormatSpecifier.h).
+// Decimal points are always "."; a missing argument prints nothing. Pure functions; any thread.
 #pragma once
 
 #include "platform/foundation/NSNumber.h"

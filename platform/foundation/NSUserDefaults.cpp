@@ -62,7 +62,8 @@ bool NSUserDefaults::boolForKey(const std::string& key) const {
 int64_t NSUserDefaults::integerForKey(const std::string& key) const {
     auto v = objectForKey(key);
     if (!v) return 0;
-    if (v->isNumber()) return v->asInteger();
+    // A number beyond the signed range is no integer: the absent value, not a clamped one.
+    if (v->isNumber()) return v->integerValue().value_or(0);
     if (v->isString()) return NSNumber::withDouble(std::strtod(v->asString().c_str(), nullptr)).integerValue();
     return 0;
 }
@@ -81,6 +82,7 @@ std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) 
     auto v = objectForKey(key);
     if (!v) return std::nullopt;
     if (v->isString()) return v->asString();
+    if (v->isUnsignedBeyondSignedRange()) return std::to_string(*v->unsignedIntegerValue());
     if (v->isNumber()) return v->numberValue().stringValue();
     return std::nullopt;
 }

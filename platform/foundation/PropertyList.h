@@ -1,7 +1,8 @@
-// Property lists: the value tree (booleans, signed 64-bit integers, reals, strings, data, dates,
-// arrays, dictionaries ordered by key) and their files, read in XML or binary form and written
-// atomically. Reading never throws and never trusts its input: malformed, truncated or empty data
-// gives nothing and an error text. Values are plain; any thread.
+// Property lists: the value tree (booleans, integers from -2^63 to 2^64-1, reals, strings, data,
+// dates, arrays, dictionaries ordered by key) and their files, read in XML (UTF-8 or UTF-16) or
+// binary form and written atomically. Reading never throws and never trusts its input: malformed,
+// truncated or empty data gives nothing and an error text, every string read is valid UTF-8, and
+// what a read builds stays in proportion to the bytes it was given. Values are plain; any thread.
 #pragma once
 
 #include "platform/foundation/NSDate.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -28,9 +30,18 @@ public:
 
     PropertyList() = default;
     PropertyList(bool v) : value_(v) {}
+    // An unsigned value above 2^63-1 stays unsigned; every other integer is kept as a signed one.
     template <std::integral T>
         requires(!std::same_as<T, bool>)
-    PropertyList(T v) : value_(static_cast<int64_t>(v)) {}
+    PropertyList(T v) {
+        if constexpr (std::is_unsigned_v<T>) {
+            if (static_cast<uint64_t>(v) > static_cast<uint64_t>(INT64_MAX)) {
+                value_ = static_cast<uint64_t>(v);
+                return;
+            }
+        }
+        value_ = static_cast<int64_t>(v);
+    }
     PropertyList(double v) : value_(v) {}
     PropertyList(float v) : value_(static_cast<double>(v)) {}
     PropertyList(const char* v) : value_(std::string(v)) {}
@@ -43,7 +54,9 @@ public:
     // A number as a property list: absent gives null, a boolean a boolean, and so on.
     static PropertyList fromNumber(const NSNumber& n);
 
-    Type type() const { return static_cast<Type>(value_.index()); }
+    Type type() const {
+        return std::holds_alternative<uint64_t>(value_) ? Type::integer : static_cast<Type>(value_.index());
+    }
     bool isNull() const { return type() == Type::null; }
     bool isBoolean() const { return type() == Type::boolean; }
     bool isInteger() const { return type() == Type::integer; }
@@ -60,8 +73,18 @@ public:
     bool asBool() const { return numberValue().boolValue(); }
     int64_t asInteger() const { return numberValue().integerValue(); }
     double asReal() const { return numberValue().doubleValue(); }
-    // The number of a boolean, integer or real; absent for every other kind.
+    // The number of a boolean, integer or real; absent for every other kind. An integer above
+    // 2^63-1 becomes the nearest real, which is what a reader of a real wants from it.
     NSNumber numberValue() const;
+    // The number as a signed 64-bit integer, for readers that want one: a boolean as 0 or 1, an
+    // integer in that range, a real truncated toward zero. Nothing for an integer above 2^63-1, a
+    // real outside the range or not a number, and every other kind: for such a reader the value
+    // is of the wrong kind, not a number to be clamped or wrapped.
+    std::optional<int64_t> integerValue() const;
+    // An integer above 2^63-1 (both file forms can hold up to 2^64-1).
+    bool isUnsignedBeyondSignedRange() const { return std::holds_alternative<uint64_t>(value_); }
+    // The integer as an unsigned 64-bit number: nothing for a negative integer or another kind.
+    std::optional<uint64_t> unsignedIntegerValue() const;
     const std::string& asString() const;
     const Data& asData() const;
     std::optional<NSDate> asDate() const;
@@ -80,7 +103,9 @@ public:
     bool operator==(const PropertyList& other) const;
 
 private:
-    std::variant<std::monostate, bool, int64_t, double, std::string, Data, NSDate, Array, Dictionary> value_;
+    // The alternatives follow `Type` in order; an integer above 2^63-1 is the last one, so that
+    // each integer has one form and equal values compare equal.
+    std::variant<std::monostate, bool, int64_t, double, std::string, Data, NSDate, Array, Dictionary, uint64_t> value_;
 };
 
 enum class PropertyListFormat { xml, binary };

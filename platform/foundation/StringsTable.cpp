@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsDict.h"
+#include "platform/foundation/TextEncoding.h"
 
 #include <cstdint>
 #include <fstream>
@@ -11,83 +12,6 @@
 namespace foundation {
 
 namespace {
-
-void appendUTF8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 after its byte order mark; a broken surrogate or an odd trailing byte ends the text there.
-std::string utf16ToUTF8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    auto unit = [&](size_t i) -> uint32_t {
-        auto b0 = static_cast<uint8_t>(bytes[i]);
-        auto b1 = static_cast<uint8_t>(bytes[i + 1]);
-        return bigEndian ? (uint32_t{b0} << 8 | b1) : (uint32_t{b1} << 8 | b0);
-    };
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 3 >= bytes.size()) break;
-            uint32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) break;
-            appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-            i += 2;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            break;
-        } else {
-            appendUTF8(out, u);
-        }
-    }
-    return out;
-}
-
-bool isValidUTF8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<uint8_t>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n;
-        uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1Fu;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0Fu;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            auto b = static_cast<uint8_t>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (b & 0x3Fu);
-        }
-        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
 
 // The platform's text form of a table: `"key" = "value";` pairs (a bare `"key";` maps the key to
 // itself), C and C++ comments, quoted strings with backslash escapes, or unquoted words.
@@ -242,9 +166,24 @@ private:
     bool ok_ = true;
 };
 
-bool looksLikePropertyList(std::string_view bytes) {
-    return bytes.starts_with("bplist") || bytes.starts_with("<?xml") || bytes.starts_with("<plist") ||
-           bytes.starts_with("<!DOCTYPE");
+// XML begins like this whatever its encoding, once it is decoded.
+bool looksLikeXMLPropertyList(std::string_view text) {
+    return text.starts_with("<?xml") || text.starts_with("<plist") || text.starts_with("<!DOCTYPE");
+}
+
+// The text of a table file as UTF-8: UTF-16 of either byte order when a byte order mark says so
+// (or, without one, when the first character has a zero byte, which UTF-8 text never has), UTF-8
+// otherwise. Ill-formed sequences become U+FFFD: one bad byte costs one character, not the table.
+std::string decodedText(std::string_view bytes) {
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<uint8_t>(bytes[0]), b1 = static_cast<uint8_t>(bytes[1]);
+        if (b0 == 0xFE && b1 == 0xFF) return utf16ToUTF8(bytes.substr(2), ByteOrder::bigEndian);
+        if (b0 == 0xFF && b1 == 0xFE) return utf16ToUTF8(bytes.substr(2), ByteOrder::littleEndian);
+        if (b0 == 0 && b1 != 0) return utf16ToUTF8(bytes, ByteOrder::bigEndian);
+        if (b0 != 0 && b1 == 0) return utf16ToUTF8(bytes, ByteOrder::littleEndian);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return validUTF8(bytes);
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -259,7 +198,8 @@ std::string readFile(const std::filesystem::path& path) {
 
 StringsTable StringsTable::fromStringsData(std::string_view bytes) {
     StringsTable table;
-    if (looksLikePropertyList(bytes)) {
+    const std::string text = bytes.starts_with("bplist") ? std::string() : decodedText(bytes);
+    if (bytes.starts_with("bplist") || looksLikeXMLPropertyList(text)) {
         auto plist = PropertyListSerialization::propertyListWithData(bytes);
         if (plist && plist.value->isDictionary()) {
             for (const auto& [key, value] : plist.value->asDictionary()) {
@@ -267,17 +207,6 @@ StringsTable StringsTable::fromStringsData(std::string_view bytes) {
             }
         }
         return table;
-    }
-    std::string text;
-    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF) {
-        text = utf16ToUTF8(bytes.substr(2), true);
-    } else if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
-               static_cast<uint8_t>(bytes[1]) == 0xFE) {
-        text = utf16ToUTF8(bytes.substr(2), false);
-    } else {
-        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-        if (!isValidUTF8(bytes)) return table;
-        text = std::string(bytes);
     }
     TextParser(text).parse(table.entries_);
     return table;

@@ -1,9 +1,9 @@
 // One string table of a bundle: the entries of a ".strings" file (the platform's text format in
-// UTF-8 or UTF-16 with a byte order mark, or a property list), or of a ".stringsdict" file, whose
-// plural-aware entries are kept as self-describing plural formats (StringsDict.h). Reading never
-// fails: a file that is damaged part-way keeps the entries read before the damage, one that is
-// unreadable from the start (wrong encoding, not a table) gives an empty table. A plain value;
-// any thread.
+// UTF-8 or UTF-16, or a property list), or of a ".stringsdict" file, whose plural-aware entries
+// are kept as self-describing plural formats (StringsDict.h). Reading never fails: a file that is
+// damaged part-way keeps the entries read before the damage, one that is unreadable from the start
+// (not a table) gives an empty table, and bytes that are not well-formed text read as U+FFFD, so
+// every key and text is valid UTF-8. A plain value; any thread.
 #pragma once
 
 #include <filesystem>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 using foundation::NSDate;
 using foundation::NSNotificationCenter;
@@ -173,6 +174,41 @@ TEST_F(SettingsTest, WrongKindsKeepTheirDefaults) {
     EXPECT_EQ(s.goalProtein(), 0);
     EXPECT_EQ(s.weight(), -3);
     EXPECT_EQ(notifications, 0);
+}
+
+// The file may hold integers up to 2^64-1. For an integer property such a number, like a real
+// beyond the signed range, is of the wrong kind (the default stays); a real property takes it.
+TEST_F(SettingsTest, NumbersBeyondTheIntegerRangeKeepIntegerDefaults) {
+    const uint64_t huge = std::numeric_limits<uint64_t>::max();
+    const PropertyList::Dictionary values{
+        {"age", huge},           {"gender", uint64_t{1} << 63}, {"tall", 1e30},
+        {"waterUnits", huge},    {"goalCalories", huge},        {"weightUnits", int64_t{2}},
+        {"dislikedFoods", PropertyList::Array{1, huge, 3}},
+    };
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>age</key><integer>18446744073709551615</integer>"
+        "<key>gender</key><integer>9223372036854775808</integer>"
+        "<key>tall</key><real>1e30</real>"
+        "<key>waterUnits</key><integer>18446744073709551615</integer>"
+        "<key>goalCalories</key><integer>18446744073709551615</integer>"
+        "<key>weightUnits</key><integer>2</integer>"
+        "<key>dislikedFoods</key><array><integer>1</integer><integer>18446744073709551615</integer>"
+        "<integer>3</integer></array></dict></plist>";
+    for (int form = 0; form < 2; ++form) {
+        SCOPED_TRACE(form == 0 ? "written XML" : "binary");
+        if (form == 0) std::ofstream(file(), std::ios::binary) << xml;
+        else write(values, PropertyListFormat::binary);
+        Settings s;
+        EXPECT_EQ(s.age(), 0);
+        EXPECT_EQ(static_cast<int64_t>(s.gender()), 2);
+        EXPECT_EQ(s.tall(), 0);
+        EXPECT_EQ(s.waterUnit(), WaterUnit::ml);
+        EXPECT_EQ(s.goalCalories(), 18446744073709551615.0);
+        EXPECT_EQ(static_cast<int64_t>(s.weightUnit()), 2);
+        EXPECT_EQ(s.dislikedFoodTypes(), (std::vector<DislikedFoodType>{DislikedFoodType::meat, DislikedFoodType::chicken}));
+        EXPECT_EQ(notifications, 0);
+    }
 }
 
 TEST_F(SettingsTest, DislikedFoodsAreFiltered) {

@@ -1,9 +1,11 @@
 // The widget extension as the widget host runs it: the widget list, bad requests, containers that
-// are missing, empty, damaged or read-only, and a container the host app has open.
+// are missing, empty, damaged or read-only, a settings file in UTF-16, and a container the host
+// app has open.
 #include "ExtensionHarness.h"
 
 #include "platform/foundation/NSFileManager.h"
 #include "store/DatastoreUtility.h"
+#include "tests/support/UTF16.h"
 
 #include <map>
 
@@ -160,6 +162,45 @@ TEST_F(ExtensionCommandLineTest, ReadsWhatTheOpenAppSavesAndLeavesTheAppsFilesAl
         }
     }
     files.setContainerOverride(std::nullopt);
+}
+
+// A settings file that the host app wrote in UTF-16 gives the widgets its goals, as the same file
+// in UTF-8 does, in either byte order, with or without a byte order mark.
+TEST_F(ExtensionCommandLineTest, AUTF16SettingsFileGivesItsGoals) {
+    auto description = harness::baseDescription();
+    auto container = seed(description);
+    const auto settings = container / "Settings.plist";
+    const std::string utf8 = harness::readFile(settings);
+    const size_t declared = utf8.find("encoding=\"UTF-8\"");
+    ASSERT_NE(declared, std::string::npos) << utf8;
+    std::string text = utf8;
+    text.replace(declared, 16, "encoding=\"UTF-16\"");
+
+    auto snapshot = [&] {
+        auto a = ask(container, {"snapshot", "--kind", "FourCirclesWidget"});
+        EXPECT_EQ(a.status, 0) << a.err;
+        return a.body()["entry"]["data"];
+    };
+    const json fromUTF8 = snapshot();
+    const json goals = description["settings"];
+    EXPECT_EQ(fromUTF8["caloriesData"]["leftValue"], goals["goalCalories"]);
+    EXPECT_EQ(fromUTF8["carbsData"]["leftValue"], goals["goalNetCarbs"]);
+    EXPECT_EQ(fromUTF8["proteinData"]["leftValue"], goals["goalProtein"]);
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"little-endian with a mark", testsupport::utf16Bytes(text, false)},
+        {"big-endian with a mark", testsupport::utf16Bytes(text, true)},
+        {"little-endian without a mark", testsupport::utf16Bytes(text, false, false)},
+        {"big-endian without a mark", testsupport::utf16Bytes(text, true, false)},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(snapshot(), fromUTF8) << c.name;
+    }
+    // Without the file the defaults show, so the goals above came from the file.
+    std::filesystem::remove(settings);
+    EXPECT_NE(snapshot()["caloriesData"]["leftValue"], goals["goalCalories"]);
 }
 
 TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults) {

@@ -51,12 +51,8 @@ private:
         switch (v.type()) {
         case Json::value_t::boolean: return PropertyList(v.get<bool>());
         case Json::value_t::number_integer: return PropertyList(v.get<int64_t>());
-        case Json::value_t::number_unsigned: {
-            const auto u = v.get<uint64_t>();
-            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                throw Invalid{where + ": integer out of range"};
-            return PropertyList(static_cast<int64_t>(u));
-        }
+        // Property lists hold integers up to 2^64-1, as the host app may store them.
+        case Json::value_t::number_unsigned: return PropertyList(v.get<uint64_t>());
         case Json::value_t::number_float: return PropertyList(v.get<double>());
         case Json::value_t::string: return PropertyList(v.get<std::string>());
         case Json::value_t::array: {

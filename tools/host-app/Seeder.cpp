@@ -18,9 +18,11 @@ namespace {
 // The settings file keys that `Settings` owns, each with the setter that takes a value of the kind
 // the file stores; a value of another kind is left to the raw write that follows.
 bool applySetting(Settings& settings, const std::string& key, const PropertyList& v) {
-    const bool integer = v.isInteger();
+    // An integer above 2^63-1 fits no integer setter: it goes to the file as it is.
+    const std::optional<int64_t> signedInteger = v.isInteger() ? v.integerValue() : std::nullopt;
+    const bool integer = signedInteger.has_value();
     const bool number = v.isInteger() || v.isReal();
-    const int64_t i = v.asInteger();
+    const int64_t i = signedInteger.value_or(0);
     if (key == "energyUnits" && integer) settings.setEnergyUnit(static_cast<EnergyUnit>(i));
     else if (key == "weightUnits" && integer) settings.setWeightUnit(static_cast<WeightUnit>(i));
     else if (key == "age" && integer) settings.setAge(i);
@@ -86,8 +88,9 @@ bool applyDefault(SharedPreference& preferences, const std::string& key, const P
             return true;
         }
     }
-    if (key == P::kEnergyUnit && v.isInteger()) preferences.setEnergyUnit(v.asInteger());
-    else if (key == P::kLastWaterServing && v.isInteger()) preferences.setLastWaterServing(v.asInteger());
+    const std::optional<int64_t> signedInteger = v.isInteger() ? v.integerValue() : std::nullopt;
+    if (key == P::kEnergyUnit && signedInteger) preferences.setEnergyUnit(*signedInteger);
+    else if (key == P::kLastWaterServing && signedInteger) preferences.setLastWaterServing(*signedInteger);
     else if (key == P::kSavedInfoDate && v.isDate()) preferences.setSavedInfoDate(v.asDate());
     else if (key == P::kSystemLanguageCode && v.isString()) preferences.setSystemLanguageCode(v.asString());
     else if (key == P::kCustomLanguageCode && v.isString()) preferences.setCustomLanguageCode(v.asString());

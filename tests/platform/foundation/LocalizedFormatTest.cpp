@@ -97,3 +97,80 @@ TEST(LocalizedFormat, DamagedStringsDictKeepsItsGoodEntries) {
     ASSERT_NE(t.textForKey("r"), nullptr);
     EXPECT_EQ(stringWithFormat(*t.textForKey("r"), NSLocale::localeWithLocaleIdentifier("en"), 3), "a  b");
 }
+
+namespace {
+
+std::string pluralFormat(const std::string& formatKey, const std::string& forms, const std::string& language,
+                         const std::string& valueType = "ld") {
+    const StringsTable table =
+        StringsTable::fromStringsDictData(stringsDict(pluralEntry("k", formatKey, forms, valueType)), language);
+    const std::string* text = table.textForKey("k");
+    EXPECT_NE(text, nullptr) << formatKey;
+    return text ? *text : std::string();
+}
+
+}  // namespace
+
+// A variant may use more than its own argument: its conversions go on through the arguments after
+// the slot's, or name them by position.
+TEST(LocalizedFormat, PluralVariantsPassEveryArgumentOn) {
+    using foundation::FormatArg;
+    const NSLocale en = NSLocale::localeWithLocaleIdentifier("en");
+    struct Case {
+        const char* formatKey;
+        const char* forms;
+        std::vector<FormatArg> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%#@n@",
+         "<key>one</key><string>You stayed %ld out of %d night</string>"
+         "<key>other</key><string>You stayed %ld out of %d nights</string>",
+         {1, 2}, "You stayed 1 out of 2 night"},
+        {"%#@n@",
+         "<key>one</key><string>You stayed %ld out of %d night</string>"
+         "<key>other</key><string>You stayed %ld out of %d nights</string>",
+         {3, 7}, "You stayed 3 out of 7 nights"},
+        {"%#@n@",
+         "<key>one</key><string>%2$d: you stayed %1$ld night</string>"
+         "<key>other</key><string>%2$d: you stayed %1$ld nights</string>",
+         {1, 2026}, "2026: you stayed 1 night"},
+        {"%#@n@ in %@",
+         "<key>one</key><string>%ld of %d night</string><key>other</key><string>%ld of %d nights</string>",
+         {4, 5, "Oslo"}, "4 of 5 nights in Oslo"},
+        {"%2$#@n@ for %1$@",
+         "<key>one</key><string>%d cup</string><key>other</key><string>%d cups</string>",
+         {"Anna", 3}, "3 cups for Anna"},
+        {"%1$@ drank %2$#@n@ of %3$@",
+         "<key>one</key><string>%2$ld cup</string><key>other</key><string>%2$ld cups</string>",
+         {"Anna", 1, "tea"}, "Anna drank 1 cup of tea"},
+        {"%#@n@",
+         "<key>zero</key><string>none yet, %2$@</string><key>other</key><string>%ld, %@</string>",
+         {0, "Anna"}, "none yet, Anna"},
+        {"%#@n@ / %#@n@",
+         "<key>one</key><string>%ld cup</string><key>other</key><string>%ld cups</string>",
+         {1, 2}, "1 cup / 2 cups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formatKey + std::string(" ") + c.expected);
+        const std::string format = pluralFormat(c.formatKey, c.forms, "en");
+        EXPECT_EQ(stringWithFormat(format, en, c.args), c.expected);
+        // The plain formatter fills plural slots the same way.
+        EXPECT_EQ(foundation::stringWithFormat(format, c.args), c.expected);
+    }
+}
+
+TEST(LocalizedFormat, MissingAndMisnumberedArgumentsPrintNothing) {
+    const NSLocale de = NSLocale::localeWithLocaleIdentifier("de");
+    const std::string twoNights =
+        pluralFormat("%#@n@", "<key>one</key><string>%ld von %d Nacht</string>"
+                              "<key>other</key><string>%ld von %d Nächten</string>", "de");
+    struct Case { std::string format; std::vector<foundation::FormatArg> args; const char* expected; };
+    const Case cases[] = {
+        {twoNights, {1}, "1 von  Nacht"},
+        {twoNights, {}, ""},
+        {"%0$d|%3$d|%1$g", {2.5}, "||2,5"},
+        {"%0$#@n@|%d", {7}, "|7"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stringWithFormat(c.format, de, c.args), c.expected) << c.format;
+}

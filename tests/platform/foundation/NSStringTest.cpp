@@ -27,6 +27,12 @@ TEST(NSString, StringWithFormat) {
         {"%@ and %@", {"one"}, "one and "},   // a missing argument prints nothing
         {"100%", {}, "100%"},
         {"%k", {}, "%k"},
+        {"%c%C", {0xE9, 0x20AC}, "\xC3\xA9\xE2\x82\xAC"},         // characters by code, as UTF-8
+        {"%.2@|%.3@", {"Zo\xC3\xAB", "Zo\xC3\xAB"}, "Zo|Zo\xC3\xAB"},  // a precision counts characters
+        {"%D %U %O", {-5, 7u, 8}, "-5 7 10"},
+        {"%'d", {1234567}, "1234567"},
+        {"%5$@|%0$@", {"a"}, "|"},
+        {"%#@x", {1}, "%#@x"},                            // an unclosed plural slot is plain text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 using namespace foundation;
 
@@ -27,7 +28,7 @@ protected:
 TEST_F(UserDefaultsTest, ReadersConvertAsThePlatformDoes) {
     writeSuite({{"int1", 1}, {"int0", 0}, {"real", 2.75}, {"yes", "YES"}, {"text5", "5"}, {"textx", "abc"},
                 {"boolT", true}, {"list", PropertyList::Array{1}}, {"dict", PropertyList::Dictionary{{"a", 1}}},
-                {"lang", 7}});
+                {"lang", 7}, {"huge", std::numeric_limits<uint64_t>::max()}, {"bigreal", 1e30}});
     NSUserDefaults d("group.test");
     struct Case { const char* key; bool b; int64_t i; double f; std::optional<std::string> s; };
     const Case cases[] = {
@@ -41,6 +42,9 @@ TEST_F(UserDefaultsTest, ReadersConvertAsThePlatformDoes) {
         {"list", false, 0, 0.0, std::nullopt},
         {"dict", false, 0, 0.0, std::nullopt},
         {"absent", false, 0, 0.0, std::nullopt},
+        // Beyond the signed range: no integer (not -1, not a clamped value), but a number.
+        {"huge", true, 0, 18446744073709551615.0, "18446744073709551615"},
+        {"bigreal", true, 0, 1e30, "1e+30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

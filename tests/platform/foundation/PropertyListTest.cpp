@@ -1,9 +1,14 @@
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TextEncoding.h"
+#include "tests/support/Mutations.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UTF16.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 using namespace foundation;
 
@@ -202,4 +207,442 @@ TEST(PropertyList, TypedReadsOfTheWrongKindAreEmpty) {
     d.setObject("k", 1);
     d.removeObjectForKey("missing");
     EXPECT_EQ(d.objectForKey("k")->asInteger(), 1);
+}
+
+namespace {
+
+std::string xmlDocument(const std::string& body, const std::string& declaration = "UTF-8") {
+    return "<?xml version=\"1.0\" encoding=\"" + declaration +
+           "\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+PropertyList readOrFail(std::string_view bytes) {
+    auto read = PropertyListSerialization::propertyListWithData(bytes);
+    EXPECT_TRUE(read) << read.error;
+    return read ? *read.value : PropertyList();
+}
+
+// Seconds from 2001-01-01T00:00:00Z, worked out apart from the code under test.
+constexpr double k1800 = -6342969600.0;      // 1800-01-01T00:00:00Z
+constexpr double k2100Noon = 3124180800.0;   // 2100-01-01T12:00:00Z
+constexpr double kDistantFuture = 63113904000.0;  // 4001-01-01T00:00:00Z
+constexpr double kYearOne = -63113904000.0;  // 0001-01-01T00:00:00Z, proleptic Gregorian
+
+}  // namespace
+
+// Each XML value reads as the same value does from the binary form that our writer makes of it.
+TEST(PropertyList, XMLReadsWhatTheBinaryFormReads) {
+    const uint64_t u64max = std::numeric_limits<uint64_t>::max();
+    struct Case { const char* xml; PropertyList expected; };
+    const Case cases[] = {
+        {"<date>1800-01-01T00:00:00Z</date>", NSDate(k1800)},
+        {"<date>2100-01-01T12:00:00Z</date>", NSDate(k2100Noon)},
+        {"<date>4001-01-01T00:00:00Z</date>", NSDate(kDistantFuture)},
+        {"<date>0001-01-01T00:00:00Z</date>", NSDate(kYearOne)},
+        {"<date>2100-01-01T12:00:00.25Z</date>", NSDate(k2100Noon + 0.25)},
+        {"<date>1800-01-01T00:00:00.75Z</date>", NSDate(k1800 + 0.75)},
+        {"<date>2001-01-01T00:00:00.000001Z</date>", NSDate(0.000001)},
+        {"<date> 1969-12-31T23:59:59Z </date>", NSDate(-978307201.0)},
+        {"<integer>18446744073709551615</integer>", PropertyList(u64max)},
+        {"<integer>9223372036854775808</integer>", PropertyList(uint64_t{1} << 63)},
+        {"<integer>9223372036854775807</integer>", PropertyList(std::numeric_limits<int64_t>::max())},
+        {"<integer>-9223372036854775808</integer>", PropertyList(std::numeric_limits<int64_t>::min())},
+        {"<integer>-42</integer>", PropertyList(-42)},
+        {"<integer>+7</integer>", PropertyList(7)},
+        {"<integer>0x1F</integer>", PropertyList(31)},
+        {"<integer>\n  256\n</integer>", PropertyList(256)},
+        {"<real>-0.5</real>", PropertyList(-0.5)},
+        {"<real>1e300</real>", PropertyList(1e300)},
+        {"<real>+infinity</real>", PropertyList(std::numeric_limits<double>::infinity())},
+        {"<real>12</real>", PropertyList(12.0)},
+        {"<string>a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;</string>", PropertyList("a & b <c> \"d\" 'e'")},
+        {"<string>caf&#233; &#x20AC; &#x1F600;</string>", PropertyList("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")},
+        {"<string><![CDATA[<not markup> & more]]></string>", PropertyList("<not markup> & more")},
+        {"<string>  spaced\n  lines  </string>", PropertyList("  spaced\n  lines  ")},
+        {"<string/>", PropertyList("")},
+        {"<data>\n\tAAEC\n\t/w==\n</data>", PropertyList(PropertyList::Data{0, 1, 2, 255})},
+        {"<data>QUJD REVG\r\nR0g=</data>", PropertyList(PropertyList::Data{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'})},
+        {"<data></data>", PropertyList(PropertyList::Data{})},
+        {"<array><integer>-1</integer><integer>18446744073709551615</integer><true/><false/></array>",
+         PropertyList(PropertyList::Array{-1, u64max, true, false})},
+        {"<dict><key>k</key><string>1</string><key>k</key><string>2</string></dict>",
+         PropertyList(PropertyList::Dictionary{{"k", "2"}})},
+        {"<dict><!-- a note --><key>a</key><?pi ignored?><dict/></dict>",
+         PropertyList(PropertyList::Dictionary{{"a", PropertyList::Dictionary{}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const PropertyList fromXML = readOrFail(xmlDocument(c.xml));
+        auto binary = PropertyListSerialization::dataWithPropertyList(c.expected, PropertyListFormat::binary);
+        ASSERT_TRUE(binary);
+        const PropertyList fromBinary = readOrFail(*binary);
+        EXPECT_EQ(fromXML, c.expected);
+        EXPECT_EQ(fromBinary, c.expected);
+        if (fromXML.isDate() && c.expected.isDate()) {
+            EXPECT_EQ(fromXML.asDate()->timeIntervalSinceReferenceDate(),
+                      c.expected.asDate()->timeIntervalSinceReferenceDate());
+        }
+    }
+    // A bare value with no <plist> around it reads too.
+    EXPECT_EQ(readOrFail("<integer>5</integer>"), PropertyList(5));
+}
+
+TEST(PropertyList, IntegersBeyondTheSignedRangeStayUnsigned) {
+    const PropertyList big = readOrFail(xmlDocument("<integer>18446744073709551615</integer>"));
+    EXPECT_TRUE(big.isInteger());
+    EXPECT_TRUE(big.isNumber());
+    EXPECT_TRUE(big.isUnsignedBeyondSignedRange());
+    EXPECT_EQ(big.unsignedIntegerValue(), std::numeric_limits<uint64_t>::max());
+    // A reader that wants a signed integer sees the wrong kind, not -1 or a clamped value.
+    EXPECT_EQ(big.integerValue(), std::nullopt);
+    EXPECT_EQ(big.asReal(), 18446744073709551615.0);
+    EXPECT_TRUE(big.asBool());
+
+    struct Case { PropertyList value; std::optional<int64_t> integer; std::optional<uint64_t> unsignedInteger; };
+    const Case cases[] = {
+        {PropertyList(-1), -1, std::nullopt},
+        {PropertyList(uint64_t{5}), 5, 5u},
+        {PropertyList(true), 1, std::nullopt},
+        {PropertyList(3.7), 3, std::nullopt},
+        {PropertyList(-3.7), -3, std::nullopt},
+        {PropertyList(1e19), std::nullopt, std::nullopt},
+        {PropertyList(-1e19), std::nullopt, std::nullopt},
+        {PropertyList(std::nan("")), std::nullopt, std::nullopt},
+        {PropertyList("12"), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.integerValue(), c.integer);
+        EXPECT_EQ(c.value.unsignedIntegerValue(), c.unsignedInteger);
+    }
+    // One value, one form: an unsigned 5 is the signed 5.
+    EXPECT_EQ(PropertyList(uint64_t{5}), PropertyList(int64_t{5}));
+    EXPECT_FALSE(PropertyList(uint64_t{5}).isUnsignedBeyondSignedRange());
+}
+
+TEST(PropertyList, BinaryIntegersOfEverySize) {
+    using namespace std::string_literals;
+    struct Case { std::string object; std::optional<PropertyList> expected; };
+    const Case cases[] = {
+        {"\x10\xFF"s, PropertyList(255)},
+        {"\x11\xFF\xFF"s, PropertyList(65535)},
+        {"\x12\xFF\xFF\xFF\xFF"s, PropertyList(int64_t{4294967295})},
+        {"\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, PropertyList(-1)},
+        {"\x14"s + std::string(8, '\0') + std::string(8, '\xFF'), PropertyList(std::numeric_limits<uint64_t>::max())},
+        {"\x14"s + std::string(8, '\xFF') + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFE"s, PropertyList(-2)},
+        {"\x14"s + std::string(7, '\0') + "\x01"s + std::string(8, '\0'), std::nullopt},  // 2^64
+        {"\x14"s + std::string(8, '\xFF') + std::string(8, '\0'), std::nullopt},  // below -2^63
+    };
+    for (const Case& c : cases) {
+        auto bytes = binaryPlist({c.object});
+        auto read = PropertyListSerialization::propertyListWithData(bytes);
+        if (c.expected) {
+            ASSERT_TRUE(read) << read.error;
+            EXPECT_EQ(*read.value, *c.expected);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(read.error.empty());
+        }
+    }
+}
+
+TEST(PropertyList, EveryIntegerAndDateRoundTripsThroughBothForms) {
+    PropertyList::Array values;
+    for (uint64_t u : {uint64_t{0}, uint64_t{255}, uint64_t{256}, uint64_t{65535}, uint64_t{65536},
+                       uint64_t{4294967295}, uint64_t{4294967296}, uint64_t{1} << 63, ~uint64_t{0}})
+        values.push_back(PropertyList(u));
+    for (int64_t i : {int64_t{-1}, int64_t{-256}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+        values.push_back(PropertyList(i));
+    for (double t : {k1800, k2100Noon, kDistantFuture, kYearOne, -kDistantFuture * 2, 0.0})
+        values.push_back(PropertyList(NSDate(t)));
+    for (auto format : {PropertyListFormat::xml, PropertyListFormat::binary}) {
+        SCOPED_TRACE(format == PropertyListFormat::xml ? "xml" : "binary");
+        auto bytes = PropertyListSerialization::dataWithPropertyList(PropertyList(values), format);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(readOrFail(*bytes), PropertyList(values));
+    }
+    // XML keeps whole seconds, as the platform writes it; binary keeps the fraction.
+    const PropertyList fraction(NSDate(k1800 + 0.75));
+    auto xml = PropertyListSerialization::dataWithPropertyList(fraction, PropertyListFormat::xml);
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(readOrFail(*xml), PropertyList(NSDate(k1800)));
+    auto binary = PropertyListSerialization::dataWithPropertyList(fraction, PropertyListFormat::binary);
+    ASSERT_TRUE(binary);
+    EXPECT_EQ(readOrFail(*binary), fraction);
+    // A date XML cannot write is an error, not a file that will not read back.
+    std::string error;
+    EXPECT_FALSE(PropertyListSerialization::dataWithPropertyList(PropertyList(NSDate(std::nan(""))),
+                                                                PropertyListFormat::xml, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(PropertyList, XMLInUTF16ReadsLikeUTF8) {
+    const std::string body = "<dict><key>name</key><string>Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x8D\xB3</string>"
+                             "<key>goalCalories</key><integer>1800</integer></dict>";
+    const PropertyList expected = readOrFail(xmlDocument(body));
+    ASSERT_EQ(expected.objectForKey("name")->asString(), "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x8D\xB3");
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"big-endian with a mark", testsupport::utf16Bytes(xmlDocument(body, "UTF-16"), true)},
+        {"little-endian with a mark", testsupport::utf16Bytes(xmlDocument(body, "UTF-16"), false)},
+        {"big-endian without a mark", testsupport::utf16Bytes(xmlDocument(body, "UTF-16"), true, false)},
+        {"little-endian without a mark", testsupport::utf16Bytes(xmlDocument(body, "UTF-16"), false, false)},
+        {"no declaration", testsupport::utf16Bytes("<plist>" + body + "</plist>", false)},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + xmlDocument(body)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = PropertyListSerialization::propertyListWithData(c.bytes);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(read.format, PropertyListFormat::xml);
+        EXPECT_EQ(*read.value, expected);
+    }
+    // An 8-bit encoding that the declaration names is read as that encoding.
+    const PropertyList latin1 = readOrFail(xmlDocument("<string>caf\xE9</string>", "ISO-8859-1"));
+    EXPECT_EQ(latin1.asString(), "caf\xC3\xA9");
+}
+
+TEST(PropertyList, EveryStringReadIsValidUTF8) {
+    using namespace std::string_literals;
+    // Stray bytes in UTF-8 XML, an unpaired surrogate in UTF-16 XML, and bad text in binary
+    // strings each become U+FFFD; the rest of the text stays.
+    const std::string unpaired = testsupport::utf16Bytes("<plist><string>a", false) + "\x00\xD8"s +
+                                 testsupport::utf16Bytes("b</string></plist>", false, false);
+    struct Case { const char* name; std::string bytes; std::string expected; };
+    const Case cases[] = {
+        {"stray byte in UTF-8 XML", xmlDocument("<string>a\xFF" "b</string>"), "a\xEF\xBF\xBD" "b"},
+        {"truncated sequence in UTF-8 XML", xmlDocument("<string>a\xE2\x82</string>"), "a\xEF\xBF\xBD"},
+        {"unpaired surrogate in UTF-16 XML", unpaired, "a\xEF\xBF\xBD" "b"},
+        {"binary ASCII string with a high byte", binaryPlist({"\x53" "a\xFF" "b"s}), "a\xEF\xBF\xBD" "b"},
+        {"binary UTF-16 string with a lone low surrogate", binaryPlist({"\x62\xDC\x00\x00\x41"s}), "\xEF\xBF\xBD" "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyList v = readOrFail(c.bytes);
+        EXPECT_EQ(v.asString(), c.expected);
+    }
+}
+
+TEST(PropertyList, MalformedXMLIsRefusedWithAReason) {
+    const char* bodies[] = {
+        "<integer></integer>",
+        "<integer>12a</integer>",
+        "<integer>18446744073709551616</integer>",
+        "<integer>-9223372036854775809</integer>",
+        "<integer>0x</integer>",
+        "<real></real>",
+        "<real>1,5</real>",
+        "<date>2026-02-30T00:00:00Z</date>",
+        "<date>2026-12-14T05:58:24</date>",
+        "<date>2026-12-14T24:00:00Z</date>",
+        "<date>226-12-14T05:58:24Z</date>",
+        "<date>2026-12-14T05:58:24.Z</date>",
+        "<data>AA*B</data>",
+        "<data>AA==AA</data>",
+        "<unknown/>",
+        "<dict><key>a</key></dict>",
+        "<dict><string>no key</string></dict>",
+        "<dict><key>a</key><key>b</key><true/></dict>",
+        "<array><key>a</key></array>",
+        "<array>text</array>",
+        "<string>a<b/></string>",
+        "<true>yes</true>",
+        "<true/><false/>",
+        "",
+        "<string>&undefined;</string>",
+        "<dict><key>a&#0;b</key><true/></dict>",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        auto read = PropertyListSerialization::propertyListWithData(xmlDocument(body));
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(read.error.empty());
+    }
+}
+
+TEST(PropertyList, XMLEntitiesAreNeverDeclaredOrFetched) {
+    const std::string laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n"
+        "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+        "]>\n<plist><string>&c;&c;&c;&c;</string></plist>";
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n"
+        "<plist><string>&secret;</string></plist>";
+    const std::string declaredButUnused =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY x \"y\">]>\n<plist><string>z</string></plist>";
+    const std::string parameter =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY % p SYSTEM \"file:///etc/hostname\"> %p;]>\n"
+        "<plist><string>z</string></plist>";
+    for (const std::string& doc : {laughs, external, declaredButUnused, parameter}) {
+        SCOPED_TRACE(doc);
+        auto read = PropertyListSerialization::propertyListWithData(doc);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(read.error.empty());
+    }
+}
+
+namespace {
+
+// The nodes of a value and the bytes of its strings, keys and data.
+void measure(const PropertyList& v, size_t& nodes, size_t& bytes) {
+    ++nodes;
+    bytes += v.asString().size() + v.asData().size();
+    for (const auto& item : v.asArray()) measure(item, nodes, bytes);
+    for (const auto& [key, item] : v.asDictionary()) {
+        bytes += key.size();
+        measure(item, nodes, bytes);
+    }
+}
+
+}  // namespace
+
+TEST(PropertyList, SharedReferencesCannotExpandFarBeyondTheInput) {
+    // Twenty-four arrays, each holding the next one twice: 138 bytes that describe 2^24 nodes.
+    std::vector<std::string> chain;
+    for (int i = 0; i < 24; ++i) chain.push_back(std::string("\xA2") + static_cast<char>(i + 1) + static_cast<char>(i + 1));
+    chain.push_back("\x09");
+    const std::string doubling = binaryPlist(chain);
+    ASSERT_LT(doubling.size(), 150u);
+    auto read = PropertyListSerialization::propertyListWithData(doubling);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+
+    // One string of 150 bytes referred to from 14 dictionaries of 14 entries: far more text than
+    // bytes in the file, as a writer that stores equal values once makes it.
+    std::vector<std::string> objects;
+    std::string top = "\xAE";
+    for (int i = 0; i < 14; ++i) top += static_cast<char>(1);
+    objects.push_back(top);
+    std::string dict = "\xDE";
+    for (int i = 0; i < 14; ++i) dict += static_cast<char>(2 + i);
+    for (int i = 0; i < 14; ++i) dict += static_cast<char>(16);
+    objects.push_back(dict);
+    for (int i = 0; i < 14; ++i) objects.push_back(std::string("\x51") + static_cast<char>('a' + i));
+    objects.push_back("\x5F\x10\x96" + std::string(150, 'x'));
+    const std::string shared = binaryPlist(objects);
+    auto fine = PropertyListSerialization::propertyListWithData(shared);
+    ASSERT_TRUE(fine) << fine.error;
+    size_t nodes = 0, bytes = 0;
+    measure(*fine.value, nodes, bytes);
+    EXPECT_EQ(nodes, 1u + 14u * 15u);
+    EXPECT_GT(bytes, 14u * 14u * 150u);
+    EXPECT_GT(bytes, 100 * shared.size());
+}
+
+TEST(PropertyList, BinaryWriterStoresEqualValuesOnce) {
+    const std::string text(100, 'w');
+    PropertyList::Array items;
+    for (int i = 0; i < 50; ++i) {
+        items.push_back(PropertyList(PropertyList::Dictionary{{"name", text}, {"count", 1000000}, {"on", true}}));
+    }
+    auto bytes = PropertyListSerialization::dataWithPropertyList(PropertyList(items), PropertyListFormat::binary);
+    ASSERT_TRUE(bytes);
+    EXPECT_LT(bytes->size(), 2 * text.size() + 50 * 20);
+    EXPECT_EQ(readOrFail(*bytes), PropertyList(items));
+}
+
+TEST(PropertyList, WrittenTextReadsBack) {
+    struct Case { const char* name; std::string written; std::string read; };
+    const Case cases[] = {
+        {"markup", "<a> & \"b\"", "<a> & \"b\""},
+        {"line breaks and tabs", "a\nb\r\nc\rd\te", "a\nb\r\nc\rd\te"},
+        {"non-ASCII and astral", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"empty", "", ""},
+        {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"control characters", "a\x01" "b\x1F", "a\x01" "b\x1F"},
+        {"ill-formed UTF-8", "a\xFF", "a\xEF\xBF\xBD"},
+        {"noncharacter", "a\xEF\xBF\xBF", "a\xEF\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyList value(PropertyList::Dictionary{{c.written, c.written}});
+        // Binary holds every character.
+        auto binary = PropertyListSerialization::dataWithPropertyList(value, PropertyListFormat::binary);
+        ASSERT_TRUE(binary);
+        EXPECT_EQ(readOrFail(*binary), PropertyList(PropertyList::Dictionary{{c.read, c.read}}));
+        // XML cannot hold NUL, C0 controls or U+FFFF: they read back as U+FFFD, everything else as written.
+        auto xml = PropertyListSerialization::dataWithPropertyList(value, PropertyListFormat::xml);
+        ASSERT_TRUE(xml);
+        std::string expected;
+        for (size_t i = 0; i < c.read.size(); ++i) {
+            const auto b = static_cast<unsigned char>(c.read[i]);
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
+                expected += "\xEF\xBF\xBD";
+            } else if (c.read.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+                expected += "\xEF\xBF\xBD";
+                i += 2;
+            } else {
+                expected += c.read[i];
+            }
+        }
+        EXPECT_EQ(readOrFail(*xml), PropertyList(PropertyList::Dictionary{{expected, expected}}));
+    }
+}
+
+namespace {
+
+bool everyStringIsValidUTF8(const PropertyList& v) {
+    if (!isValidUTF8(v.asString())) return false;
+    for (const auto& item : v.asArray())
+        if (!everyStringIsValidUTF8(item)) return false;
+    for (const auto& [key, item] : v.asDictionary())
+        if (!isValidUTF8(key) || !everyStringIsValidUTF8(item)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Thousands of damaged variants of good files in both forms: each is refused with a reason or
+// read into a value in proportion to its size, with valid text, that our writers write and read
+// back to the same bytes.
+TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
+    const std::string xml = *PropertyListSerialization::dataWithPropertyList(sample(), PropertyListFormat::xml);
+    std::string utf16Declared = xml;
+    utf16Declared.replace(utf16Declared.find("UTF-8"), 5, "UTF-16");
+    const std::string seeds[] = {
+        xml,
+        *PropertyListSerialization::dataWithPropertyList(sample(), PropertyListFormat::binary),
+        testsupport::utf16Bytes(utf16Declared, false),
+        xmlDocument("<dict><key>a &amp; b</key><array><data>AAEC\n/w==</data><date>4001-01-01T00:00:00Z</date>"
+                    "<integer>18446744073709551615</integer><string><![CDATA[x<y]]>&#x1F600;</string></array></dict>"),
+    };
+    size_t read = 0;
+    for (uint32_t k = 0; k < std::size(seeds); ++k) {
+        const auto variants = testsupport::mutations(seeds[k], k + 1, 1500);
+        for (size_t i = 0; i < variants.size(); ++i) {
+            const std::string& bytes = variants[i];
+            SCOPED_TRACE("seed " + std::to_string(k) + ", variant " + std::to_string(i));
+            auto result = PropertyListSerialization::propertyListWithData(bytes);
+            if (!result) {
+                EXPECT_FALSE(result.error.empty());
+                continue;
+            }
+            ++read;
+            size_t nodes = 0, textBytes = 0;
+            measure(*result.value, nodes, textBytes);
+            EXPECT_LE(nodes, 4 * bytes.size() + 256);
+            EXPECT_LE(textBytes, 64 * bytes.size() + 65536);
+            EXPECT_TRUE(everyStringIsValidUTF8(*result.value));
+
+            auto binary = PropertyListSerialization::dataWithPropertyList(*result.value, PropertyListFormat::binary);
+            ASSERT_TRUE(binary);
+            auto again = PropertyListSerialization::propertyListWithData(*binary);
+            if (again) {
+                EXPECT_EQ(PropertyListSerialization::dataWithPropertyList(*again.value, PropertyListFormat::binary), binary);
+            } else {
+                // Only the budget may differ: the written form stores equal strings once.
+                EXPECT_NE(again.error.find("too large"), std::string::npos) << again.error;
+            }
+            if (auto text = PropertyListSerialization::dataWithPropertyList(*result.value, PropertyListFormat::xml)) {
+                auto back = PropertyListSerialization::propertyListWithData(*text);
+                ASSERT_TRUE(back) << back.error;
+                EXPECT_EQ(PropertyListSerialization::dataWithPropertyList(*back.value, PropertyListFormat::xml), text);
+            }
+            if (HasFailure()) return;
+        }
+    }
+    // The loop is worth its time only if many variants still read.
+    EXPECT_GT(read, 150u);
 }

@@ -1,6 +1,10 @@
 #include "platform/foundation/StringsTable.h"
 
+#include "platform/foundation/NSStringLocalized.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/Mutations.h"
+#include "tests/support/UTF16.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,9 @@ TEST(StringsTable, EncodingsGiveTheSameTable) {
     EXPECT_EQ(StringsTable::fromStringsData(std::string("\xEF\xBB\xBF") + kSample).entries(), expected);
     EXPECT_EQ(StringsTable::fromStringsData(utf16(kSample, false)).entries(), expected);
     EXPECT_EQ(StringsTable::fromStringsData(utf16(kSample, true)).entries(), expected);
+    // Without a byte order mark, the zero byte of the first character tells the order.
+    EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, false, false)).entries(), expected);
+    EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, true, false)).entries(), expected);
 
     PropertyList::Dictionary dict;
     for (const auto& [k, v] : expected) dict[k] = PropertyList(v);
@@ -81,6 +88,11 @@ TEST(StringsTable, EncodingsGiveTheSameTable) {
         auto bytes = PropertyListSerialization::dataWithPropertyList(PropertyList(dict), format);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(StringsTable::fromStringsData(*bytes).entries(), expected);
+        if (format == PropertyListFormat::xml) {
+            std::string utf16Declared = *bytes;
+            utf16Declared.replace(utf16Declared.find("UTF-8"), 5, "UTF-16");
+            EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(utf16Declared, false)).entries(), expected);
+        }
     }
 }
 
@@ -94,8 +106,10 @@ TEST(StringsTable, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
         {"stray character", first + "\"b\" = \"2\"; ? \"c\" = \"3\";", {{"a", "1"}, {"b", "2"}}},
         {"unterminated comment", first + "/* \"b\" = \"2\";", {{"a", "1"}}},
         {"truncated mid-entry", first + "\"b\" = \"", {{"a", "1"}}},
-        {"invalid UTF-8", first + "\"b\" = \"\xC3\x28\";", {}},
-        {"Latin-1 text", "\"k\" = \"caf\xE9\";", {}},
+        // Bytes that are not UTF-8 cost their own characters (each becomes U+FFFD), not the table.
+        {"invalid UTF-8", first + "\"b\" = \"\xC3\x28\";", {{"a", "1"}, {"b", "\xEF\xBF\xBD("}}},
+        {"Latin-1 text", "\"k\" = \"caf\xE9\";", {{"k", "caf\xEF\xBF\xBD"}}},
+        {"stray byte in a key", "\"\x80k\" = \"v\";", {{"\xEF\xBF\xBDk", "v"}}},
         {"odd UTF-16 length", utf16(first + "\"b\" = \"2\";", false) + "\x41", {{"a", "1"}, {"b", "2"}}},
         {"UTF-16 cut inside an entry", utf16(first + "\"b\" = \"2\";", true).substr(0, 30), {{"a", "1"}}},
         {"lone UTF-16 surrogate", utf16(first, false) + std::string("\x00\xD8\x41\x00", 4), {{"a", "1"}}},
@@ -110,4 +124,65 @@ TEST(StringsTable, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
 TEST(StringsTable, MissingFileIsEmpty) {
     EXPECT_EQ(StringsTable::fromStringsFile("/nonexistent/Localizable.strings").count(), 0u);
     EXPECT_EQ(StringsTable::fromStringsDictFile("/nonexistent/Localizable.stringsdict", "en").count(), 0u);
+}
+
+namespace {
+
+size_t textBytes(const StringsTable& table) {
+    size_t n = 0;
+    for (const auto& [key, text] : table.entries()) n += key.size() + text.size();
+    return n;
+}
+
+bool allValidUTF8(const StringsTable& table) {
+    for (const auto& [key, text] : table.entries())
+        if (!foundation::isValidUTF8(key) || !foundation::isValidUTF8(text)) return false;
+    return true;
+}
+
+const char* kPlurals =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+    "<key>nights</key><dict><key>NSStringLocalizedFormatKey</key><string>%#@n@ (%@)</string>"
+    "<key>n</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+    "<key>NSStringFormatValueTypeKey</key><string>ld</string>"
+    "<key>one</key><string>%ld из %d ночи</string><key>few</key><string>%ld из %d ночей</string>"
+    "<key>many</key><string>%1$ld из %2$d ночей</string><key>other</key><string>%ld</string></dict></dict>"
+    "<key>cups</key><dict><key>NSStringLocalizedFormatKey</key><string>%2$#@c@ %1$@</string>"
+    "<key>c</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+    "<key>NSStringFormatValueTypeKey</key><string>g</string>"
+    "<key>zero</key><string>нет</string><key>other</key><string>%g чашки</string></dict></dict>"
+    "</dict></plist>";
+
+}  // namespace
+
+// Damaged variants of good tables: never a crash, every key and text valid UTF-8, and a table in
+// proportion to the file; plural entries still format.
+TEST(StringsTable, DamagedVariantsOfGoodTablesAreReadSafely) {
+    const std::string strings[] = {kSample, utf16(kSample, false),
+                                   R"("a" = "caf\U00e9 \UD83D\UDE00 \101\n";  b = c; "d";)"};
+    for (uint32_t k = 0; k < std::size(strings); ++k) {
+        for (const std::string& bytes : testsupport::mutations(strings[k], 100 + k, 1500)) {
+            const StringsTable table = StringsTable::fromStringsData(bytes);
+            EXPECT_TRUE(allValidUTF8(table));
+            EXPECT_LE(table.count(), bytes.size());
+            // Escapes shrink; replacement characters and UTF-16 grow by at most three times.
+            EXPECT_LE(textBytes(table), 3 * bytes.size() + 16);
+            if (HasFailure()) return;
+        }
+    }
+    const foundation::NSLocale ru = foundation::NSLocale::localeWithLocaleIdentifier("ru");
+    size_t formatted = 0;
+    for (const std::string& bytes : testsupport::mutations(kPlurals, 200, 2000)) {
+        const StringsTable table = StringsTable::fromStringsDictData(bytes, "ru");
+        EXPECT_TRUE(allValidUTF8(table));
+        for (const auto& [key, text] : table.entries()) {
+            for (double n : {0.0, 1.0, 2.5, 21.0}) {
+                const std::string out = foundation::stringWithFormat(text, ru, n, 3, "x");
+                EXPECT_TRUE(foundation::isValidUTF8(out)) << out;
+                ++formatted;
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(formatted, 200u);
 }
