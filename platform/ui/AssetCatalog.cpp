@@ -1,5 +1,7 @@
 #include "platform/ui/AssetCatalog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 
@@ -21,16 +24,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// 1 MiB, for the catalogue's Contents.json files and drawings alike: ours are a few kilobytes.
+constexpr size_t kMaxCatalogFileBytes = 1u << 20;
+
 std::optional<nlohmann::json> readJSON(const fs::path& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  auto contents = foundation::readRegularFile(path, kMaxCatalogFileBytes);
+  if (!contents.bytes) return std::nullopt;
+  auto json = nlohmann::json::parse(*contents.bytes, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return std::nullopt;
   return json;
 }
 
 // One colour component as the catalogue writes it: "0.345", "0xFF", "255" or a JSON number.
-std::optional<double> component(const nlohmann::json& value) {
+std::optional<double> readComponent(const nlohmann::json& value) {
   if (value.is_number()) {
     double v = value.get<double>();
     return v > 1.0 ? v / 255.0 : v;
@@ -50,6 +56,13 @@ std::optional<double> component(const nlohmann::json& value) {
   } catch (...) {
     return std::nullopt;
   }
+}
+
+// A component within 0...1 (a damaged catalogue may say "-3", "1e300" or "nan").
+std::optional<double> component(const nlohmann::json& value) {
+  auto v = readComponent(value);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return std::clamp(*v, 0.0, 1.0);
 }
 
 std::optional<RGBA> parseColor(const nlohmann::json& color) {
@@ -146,9 +159,9 @@ std::mutex& catalogMutex() {
 }  // namespace
 
 std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto contents = foundation::readRegularFile(path, kMaxCatalogFileBytes);
+  if (!contents.bytes) return std::nullopt;
+  const std::string& text = *contents.bytes;
   auto start = text.find("<svg");
   if (start == std::string::npos) return std::nullopt;
   auto end = text.find('>', start);
@@ -164,7 +177,7 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
     if (!s) return std::nullopt;
     char* endp = nullptr;
     double v = std::strtod(s->c_str(), &endp);
-    if (endp == s->c_str() || v <= 0) return std::nullopt;
+    if (endp == s->c_str() || !std::isfinite(v) || v <= 0) return std::nullopt;
     std::string unit(endp);
     if (!unit.empty() && unit != "px" && unit != "pt") return std::nullopt;
     return v;
@@ -176,7 +189,7 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
     double x, y, bw, bh;
     char sep;
     if ((is >> x >> y >> bw >> bh) || (std::istringstream(*box) >> x >> sep >> y >> sep >> bw >> sep >> bh)) {
-      if (bw > 0 && bh > 0) return CGSize{bw, bh};
+      if (std::isfinite(bw) && std::isfinite(bh) && bw > 0 && bh > 0) return CGSize{bw, bh};
     }
   }
   return std::nullopt;
