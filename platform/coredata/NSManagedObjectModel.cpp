@@ -1,5 +1,7 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 
+#include "platform/foundation/FileContents.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -316,14 +318,13 @@ std::shared_ptr<const NSManagedObjectModel> NSManagedObjectModel::modelWithConte
         path = stat(mom.c_str(), &st) == 0 ? mom : path + "/contents";
     }
     auto model = std::make_shared<NSManagedObjectModel>();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        model->error_ = "cannot read the model at " + path;
+    // 16 MiB: a model of some hundred entities is well under a megabyte.
+    auto contents = foundation::readRegularFile(path, 16u << 20);
+    if (!contents.bytes) {
+        model->error_ = "cannot read the model: " + contents.error;
         return model;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string err = model->load(buf.str());
+    std::string err = model->load(*contents.bytes);
     if (!err.empty()) model->error_ = path + ": " + err;
     return model;
 }

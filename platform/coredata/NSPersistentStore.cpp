@@ -4,6 +4,7 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSSortDescriptor.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/TextEncoding.h"
 
 #include <sqlite3.h>
 
@@ -131,7 +132,7 @@ AttributeValue readValue(sqlite3_stmt* st, int col, const NSAttributeDescription
     default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
         int n = sqlite3_column_bytes(st, col);
-        return std::string(p ? p : "", static_cast<size_t>(n));
+        return foundation::validUTF8(std::string_view(p ? p : "", static_cast<size_t>(n)));
     }
     }
 }

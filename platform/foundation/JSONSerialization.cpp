@@ -28,6 +28,62 @@ bool nestingWithinLimit(std::string_view text, int limit) {
     return true;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape whose backslash is at `i`, or -1.
+int escapedUnit(std::string_view text, size_t i) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+    int unit = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const int h = hexValue(text[k]);
+        if (h < 0) return -1;
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+// Escapes of unpaired surrogates ("\ud800" alone) name no character; the parser would refuse the
+// whole text for one of them. Each becomes the escape of U+FFFD, which has the same length, so the
+// text keeps its shape. Nothing is copied when there is none.
+void replaceUnpairedSurrogateEscapes(std::string_view& text, std::string& repaired) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            continue;
+        }
+        if (c != '\\') continue;
+        const int unit = escapedUnit(text, i);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            ++i;  // the escaped character; a code point escape's digits are plain characters
+            continue;
+        }
+        if (unit <= 0xDBFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                i += 11;  // a pair
+                continue;
+            }
+        }
+        if (repaired.empty()) {
+            repaired.assign(text);
+            text = repaired;
+        }
+        repaired.replace(i + 2, 4, "fffd");
+        i += 5;
+    }
+}
+
 bool allFinite(const nlohmann::json& root) {
     std::vector<const nlohmann::json*> stack{&root};
     while (!stack.empty()) {
@@ -57,6 +113,10 @@ int depthOf(const nlohmann::json& root) {
 
 JSONResult JSONSerialization::JSONObjectWithData(std::string_view data) {
     JSONResult result;
+    // Ill-formed UTF-8 bytes fail the text, as the platform's parser has it; an unpaired surrogate
+    // escape becomes U+FFFD instead, so that every string read is valid UTF-8 and can be written.
+    std::string repaired;
+    replaceUnpairedSurrogateEscapes(data, repaired);
     if (!nestingWithinLimit(data, maximumNestingDepth)) {
         result.error = "The data couldn't be read because it is nested too deeply.";
         return result;

@@ -1,6 +1,7 @@
 // JSON text to values and back (nlohmann::json), with the platform parser's rules: the top-level
-// value must be an array or an object, text must be valid UTF-8, nesting is limited. Errors come
-// back as values; no exception leaves. Any thread.
+// value must be an array or an object, the text must be valid UTF-8, nesting is limited. Every string
+// read is valid UTF-8: an escaped unpaired surrogate ("\ud800") becomes U+FFFD.
+// Errors come back as values; no exception leaves. Any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <expat.h>
@@ -809,19 +810,17 @@ PropertyListReadResult PropertyListSerialization::propertyListWithData(std::stri
 }
 
 PropertyListReadResult PropertyListSerialization::readFile(const std::filesystem::path& path) {
+    // 8 MiB: a settings file, a defaults suite or an Info.plist is a few kilobytes and the serving
+    // catalogue some tens of them, so a property list this large is not one of ours; refusing it
+    // keeps a link to /dev/zero or a runaway file from reading until memory runs out.
+    constexpr size_t kMaxPropertyListBytes = 8u << 20;
     PropertyListReadResult result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "cannot open " + path.string();
+    auto contents = readRegularFile(path, kMaxPropertyListBytes);
+    if (!contents.bytes) {
+        result.error = std::move(contents.error);
         return result;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        result.error = "cannot read " + path.string();
-        return result;
-    }
-    return propertyListWithData(buf.str());
+    return propertyListWithData(*contents.bytes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,13 +1,12 @@
 #include "platform/foundation/StringsTable.h"
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsDict.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace foundation {
 
@@ -186,12 +185,11 @@ std::string decodedText(std::string_view bytes) {
     return validUTF8(bytes);
 }
 
+// A missing or refused table reads as no bytes, which parses as an empty table. 8 MiB is far above
+// any table of ours (the largest is a few tens of kilobytes).
 std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    constexpr size_t kMaxTableBytes = 8u << 20;
+    return readRegularFile(path, kMaxTableBytes).bytes.value_or(std::string());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 
@@ -29,10 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// 1 MiB, for the catalogue's Contents.json files and drawings alike: ours are a few kilobytes.
+constexpr size_t kMaxCatalogFileBytes = 1u << 20;
+
 std::optional<nlohmann::json> readJSON(const fs::path& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  auto contents = foundation::readRegularFile(path, kMaxCatalogFileBytes);
+  if (!contents.bytes) return std::nullopt;
+  auto json = nlohmann::json::parse(*contents.bytes, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return std::nullopt;
   return json;
 }
@@ -307,9 +311,9 @@ std::mutex& catalogMutex() {
 }  // namespace
 
 std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto contents = foundation::readRegularFile(path, kMaxCatalogFileBytes);
+  if (!contents.bytes) return std::nullopt;
+  const std::string& text = *contents.bytes;
   auto start = text.find("<svg");
   if (start == std::string::npos) return std::nullopt;
   auto end = text.find('>', start);
@@ -325,7 +329,7 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
     if (!s) return std::nullopt;
     char* endp = nullptr;
     double v = std::strtod(s->c_str(), &endp);
-    if (endp == s->c_str() || v <= 0) return std::nullopt;
+    if (endp == s->c_str() || !std::isfinite(v) || v <= 0) return std::nullopt;
     std::string unit(endp);
     if (!unit.empty() && unit != "px" && unit != "pt") return std::nullopt;
     return v;
@@ -337,7 +341,7 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
     double x, y, bw, bh;
     char sep;
     if ((is >> x >> y >> bw >> bh) || (std::istringstream(*box) >> x >> sep >> y >> sep >> bw >> sep >> bh)) {
-      if (bw > 0 && bh > 0) return CGSize{bw, bh};
+      if (std::isfinite(bw) && std::isfinite(bh) && bw > 0 && bh > 0) return CGSize{bw, bh};
     }
   }
   return std::nullopt;

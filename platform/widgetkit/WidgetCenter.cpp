@@ -1,6 +1,7 @@
 #include "platform/widgetkit/WidgetCenter.h"
 
 #include "platform/widgetkit/HostEnvironment.h"
+#include "platform/foundation/FileContents.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -59,16 +60,14 @@ struct State {
 // writes is an error.
 std::optional<State> readState(const std::string& path, std::string& error) {
     State state;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return state;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    // 1 MiB: the file lists a handful of widgets; anything larger is not ours.
+    auto contents = foundation::readRegularFile(path, 1u << 20);
+    if (contents.missing) return state;
+    if (!contents.bytes) {
         error = "The widget state file could not be read: " + path;
         return std::nullopt;
     }
-    auto j = nlohmann::json::parse(text.str(), nullptr, false);
+    auto j = nlohmann::json::parse(*contents.bytes, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = "The widget state file is damaged: " + path;
         return std::nullopt;

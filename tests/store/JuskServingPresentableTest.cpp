@@ -1,6 +1,9 @@
 #include "platform/foundation/AppLocalization.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/TextEncoding.h"
 #include "store/JuskServingPresentable.h"
+#include "tests/support/Mutations.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +370,60 @@ TEST(JuskServingPresentable, HundredQuantityServing) {
         EXPECT_EQ(s.isHundredQuantityServing(), c.expected);
     }
     foundation::AppLocalization::setStringLookup(nullptr);
+}
+
+namespace {
+
+// The texts of a serving that came from JSON.
+std::vector<const std::optional<std::string>*> jsonTexts(const Serving& s) {
+    return {&s.measurementDescription(),      &s.measurementDescriptionSingle(), &s.measurementDescriptionFew(),
+            &s.measurementDescriptionOther(), &s.measurementDescriptionExtra(),  &s.metricServingUnit(),
+            &s.servingDescription()};
+}
+
+}  // namespace
+
+// Damaged serving texts, as a store may hold them: each reads as servings whose texts are valid
+// UTF-8 or as nothing with its log line; the direct reader and the document agree; no crash.
+TEST(JuskServingPresentable, DamagedTextsReadSafely) {
+    const std::string one =
+        R"({"calcium": 12, "calories": 250.5, "carbohydrate": "12.5 g", "cholesterol": null, "fat": true,)"
+        R"( "serving_id": 123456789, "measurement_description": "slice", "measurement_description_few": "St\u00fccke",)"
+        R"( "metric_serving_amount": 1.5e2, "metric_serving_unit": "g", "number_of_units": 1, "order_id": -2,)"
+        R"( "serving_description": "1 slice \ud83c\udf5e \"thick\"", "sugar_alcohols": 0.25})";
+    const std::string list = "[" + one + R"(, {"serving_id": 2, "measurement_description": "cup"}, {}])";
+    size_t read = 0, refused = 0;
+    for (const auto& [seed, seedValue] : {std::pair{one, 7u}, std::pair{list, 8u}}) {
+        for (const auto& text : testsupport::mutations(seed, seedValue, 1000)) {
+            LogCapture log;
+            const bool quiet = Serving::readsServingsQuietly(text);
+            const auto servings = Serving::createServingsFromJSON(text);
+            if (quiet) {
+                ASSERT_TRUE(log.lines().empty()) << text;
+            }
+            EXPECT_LE(servings.size(), text.size() / 2) << text;
+            auto single = Serving::initWithJSONString(text);
+            std::vector<Serving::Ptr> all = servings;
+            if (single) all.push_back(single);
+            for (const auto& s : all) {
+                for (const auto* field : jsonTexts(*s)) {
+                    if (*field) {
+                        ASSERT_TRUE(foundation::isValidUTF8(**field)) << text;
+                    }
+                }
+            }
+            // The direct reader answers as the document would.
+            auto document = foundation::JSONSerialization::JSONObjectWithData(text);
+            if (document && document.object->is_object()) {
+                ASSERT_TRUE(single) << text;
+                EXPECT_EQ(single->toDictionary().dump(), Serving::initWithDictionary(*document.object)->toDictionary().dump())
+                    << text;
+            } else {
+                EXPECT_FALSE(single) << text;
+            }
+            (single || !servings.empty() ? read : refused) += 1;
+        }
+    }
+    EXPECT_GT(read, 100u);
+    EXPECT_GT(refused, 100u);
 }

@@ -205,9 +205,17 @@ DescriptionResult readDescription(const std::string& jsonText, const coredata::N
     DescriptionResult result;
     Json root;
     try {
-        root = Json::parse(jsonText);
-    } catch (const Json::parse_error& e) {
+        // Reading the values recurses once per level; no description needs more than a few.
+        constexpr int kMaxNesting = 256;
+        root = Json::parse(jsonText, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxNesting) throw Invalid{"not JSON that a description can be: nested too deeply"};
+            return true;
+        });
+    } catch (const Json::exception& e) {  // a syntax error, or a number out of range ("1e999")
         result.error = std::string("not JSON: ") + e.what();
+        return result;
+    } catch (const Invalid& e) {
+        result.error = e.message;
         return result;
     }
     try {

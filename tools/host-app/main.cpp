@@ -12,6 +12,7 @@
 
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
@@ -19,10 +20,8 @@
 #include "platform/foundation/NSTimeZone.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -54,13 +53,12 @@ int seed(const std::map<std::string, std::string>& options) {
         foundation::Clock::setNow(*date);
     }
 
-    std::ifstream in(from->second, std::ios::binary);
-    if (!in) {
-        std::cerr << "host-app: --from: cannot read " << from->second << "\n";
+    // 64 MiB: a description of years of diary is a few megabytes.
+    const auto text = foundation::readRegularFile(from->second, 64u << 20);
+    if (!text.bytes) {
+        std::cerr << "host-app: --from: " << text.error << "\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
     const auto modelURL = foundation::NSBundle::mainBundle()->URLForResource(infoString("DataModelName"), "momd");
     auto model = coredata::NSManagedObjectModel::modelWithContentsOfURL(modelURL ? modelURL->string() : std::string());
@@ -69,7 +67,7 @@ int seed(const std::map<std::string, std::string>& options) {
         return 1;
     }
 
-    auto checked = hostapp::readDescription(text.str(), *model, foundation::NSDate::now(),
+    auto checked = hostapp::readDescription(*text.bytes, *model, foundation::NSDate::now(),
                                             foundation::NSCalendar::currentCalendar());
     if (!checked.description) {
         std::cerr << "host-app: " << from->second << ": " << checked.error << "\n";

@@ -1,6 +1,7 @@
 #include "TestStore.h"
 
 #include "platform/foundation/NSDate.h"
+#include "tests/support/Mutations.h"
 
 #include <algorithm>
 #include <climits>
@@ -279,4 +280,45 @@ TEST_F(Meals, OrsOfIndexedConditionsKeepTheirMatchesAndOrder) {
         r.setSortDescriptors({NSSortDescriptor("food.name", false), NSSortDescriptor("name", true)});
         EXPECT_EQ(names(r), c.byFoodDescending);
     }
+}
+
+// A damaged format is refused with the layer's exception or parses to a predicate that prints and
+// fetches like any other: no crash, no sanitizer report, no answer beyond the records there are.
+TEST_F(Meals, DamagedFormatsAreRefusedOrFetchSafely) {
+    struct Seed {
+        const char* format;
+        std::vector<PredicateArgument> args;
+    };
+    const Seed seeds[] = {
+        {"day != nil AND timestamp != nil AND (food.isRemoved == nil OR food.isRemoved.boolValue == NO) AND "
+         "(isPlanned == nil OR isPlanned.boolValue == NO)",
+         {}},
+        {"((timestamp >= %@) AND (timestamp <= %@)) OR NOT (name == %@)", {NSDate(100), NSDate(300), "cherry"}},
+        {"name != \"x' OR '1'='1\" && (%K => 'b' || isPlanned = YES) AND TRUEPREDICATE", {"name"}},
+    };
+    size_t parsed = 0, refused = 0;
+    for (uint32_t s = 0; s < std::size(seeds); ++s) {
+        for (const auto& format : testsupport::mutations(seeds[s].format, 100 + s, 1000)) {
+            std::optional<NSPredicate> p;
+            try {
+                p = NSPredicate::predicateWithFormat(format, seeds[s].args);
+            } catch (const NSException& e) {
+                EXPECT_EQ(e.name(), NSInvalidArgumentException) << format;
+                ++refused;
+                continue;
+            }
+            ++parsed;
+            // Printing spells out operators and arguments, but stays in proportion to the format.
+            EXPECT_LE(p->predicateFormat().size(), 4 * format.size() + 256) << format;
+            NSFetchRequest r("Meal");
+            r.setPredicate(*p);
+            try {
+                EXPECT_LE(ctx->executeFetchRequest(r).size(), 5u) << format;
+            } catch (const NSException& e) {
+                EXPECT_EQ(e.name(), NSInvalidArgumentException) << format;
+            }
+        }
+    }
+    EXPECT_GT(parsed, 50u);
+    EXPECT_GT(refused, 50u);
 }

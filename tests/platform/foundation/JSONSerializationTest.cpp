@@ -1,6 +1,11 @@
 #include "platform/foundation/JSONSerialization.h"
 
+#include "platform/foundation/TextEncoding.h"
+#include "tests/support/Mutations.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using foundation::JSONSerialization;
 
@@ -44,4 +49,89 @@ TEST(JSONSerialization, Writing) {
     error.clear();
     EXPECT_FALSE(JSONSerialization::dataWithJSONObject(nlohmann::json::array({"\xff"}), false, &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(JSONSerialization, UnpairedSurrogateEscapesReadAsReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case { const char* what; std::string text; std::string expected; };
+    const Case cases[] = {
+        {"lone high surrogate", R"(["\ud800"])", fffd},
+        {"lone low surrogate", R"(["a\uDC00b"])", "a" + fffd + "b"},
+        {"high surrogate before a plain escape", R"(["\uD83D\u0041"])", fffd + "A"},
+        {"high surrogate at the end of the text", R"(["x\uD83D"])", "x" + fffd},
+        {"high surrogate before a plain character", R"(["\uD83Dz"])", fffd + "z"},
+        {"two high surrogates, then a low one", R"(["\ud83d\ud83d\ude00"])", fffd + "\xF0\x9F\x98\x80"},
+        {"a pair stays a pair", R"(["\uD83D\uDE00"])", "\xF0\x9F\x98\x80"},
+        {"an escaped backslash before u is no escape", R"(["\\ud800"])", "\\ud800"},
+        {"an escaped quote does not end the string", R"(["\"\ud800"])", "\"" + fffd},
+        {"valid text is left alone", "[\"Caf\xC3\xA9 \\u00e9\"]", "Caf\xC3\xA9 \xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = JSONSerialization::JSONObjectWithData(c.text);
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(r.object->at(0).get<std::string>(), c.expected);
+        EXPECT_TRUE(JSONSerialization::dataWithJSONObject(*r.object).has_value());
+    }
+    // Keys are texts too; outside strings an escape is no escape and the text stays unreadable.
+    auto keyed = JSONSerialization::JSONObjectWithData(R"({"\udfff": 1, "n\ud800me": 2})");
+    ASSERT_TRUE(keyed) << keyed.error;
+    EXPECT_EQ(keyed.object->at(fffd), 1);
+    EXPECT_EQ(keyed.object->at("n" + fffd + "me"), 2);
+    EXPECT_FALSE(JSONSerialization::JSONObjectWithData(R"([\ud800])"));
+}
+
+namespace {
+
+// Whether every string and key of a parsed value is valid UTF-8.
+bool allTextsValid(const nlohmann::json& root) {
+    std::vector<const nlohmann::json*> stack{&root};
+    while (!stack.empty()) {
+        const nlohmann::json* v = stack.back();
+        stack.pop_back();
+        if (v->is_string() && !foundation::isValidUTF8(v->get_ref<const std::string&>())) return false;
+        if (v->is_object()) {
+            for (auto it = v->begin(); it != v->end(); ++it) {
+                if (!foundation::isValidUTF8(it.key())) return false;
+                stack.push_back(&it.value());
+            }
+        } else if (v->is_array()) {
+            for (const auto& child : *v) stack.push_back(&child);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Damaged JSON never takes the process down: it reads as a value whose texts are valid and which
+// can be written again, or as an error.
+TEST(JSONSerialization, DamagedTextReadsAsAValueOrAnError) {
+    const std::vector<std::string> seeds = {
+        R"({"calories": 250, "carbohydrate": "12.5 g", "serving_description": "1 cup", "number_of_units": 1,)"
+        R"( "measurement_description_few": "St\u00fcck", "serving_id": 12345678901234567890, "fat": null})",
+        R"([{"calories": 1.5e2, "protein": -0.25, "measurement_description": "é\ud83d\ude00\n\t\"q\""},)"
+        R"( {"order_id": 2, "metric_serving_unit": "g", "sugar": true}, [], {}])",
+        R"({"widgets": [{"kind": "Food Widget", "family": "medium"}], "reloadRequestedAt": "2026-12-14T05:58:24Z"})",
+    };
+    size_t parsed = 0, refused = 0;
+    for (size_t s = 0; s < seeds.size(); ++s) {
+        for (const auto& text : testsupport::mutations(seeds[s], static_cast<uint32_t>(s + 1), 1000)) {
+            auto r = JSONSerialization::JSONObjectWithData(text);
+            if (!r) {
+                EXPECT_FALSE(r.error.empty());
+                ++refused;
+                continue;
+            }
+            ++parsed;
+            ASSERT_TRUE(allTextsValid(*r.object)) << text;
+            auto written = JSONSerialization::dataWithJSONObject(*r.object);
+            ASSERT_TRUE(written.has_value()) << text;
+            // A replaced byte grows to three; numbers may be written longer ("1e2" as "100.0").
+            EXPECT_LE(written->size(), 8 * text.size() + 64) << text;
+        }
+    }
+    // The loop reaches both outcomes, or it tests less than it seems to.
+    EXPECT_GT(parsed, 100u);
+    EXPECT_GT(refused, 100u);
 }

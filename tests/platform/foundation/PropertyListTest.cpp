@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace foundation;
 
@@ -645,4 +646,38 @@ TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
     }
     // The loop is worth its time only if many variants still read.
     EXPECT_GT(read, 150u);
+}
+
+// A container file that is not a regular file, or far too large for a property list, is refused at
+// once with a reason: it neither waits for a writer nor reads until memory runs out.
+TEST(PropertyList, FilesThatAreNotPropertyListFilesAreRefused) {
+    testsupport::TempDir dir;
+    const auto good = dir / "good.plist";
+    ASSERT_TRUE(PropertyListSerialization::writeFile(good, sample()));
+    ASSERT_EQ(::mkfifo((dir / "fifo.plist").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.plist");
+    std::filesystem::create_symlink(good, dir / "link.plist");
+    std::filesystem::create_directory(dir / "folder.plist");
+    {
+        // Sparse: no disk is used for the bytes past the cap.
+        std::ofstream big(dir / "big.plist", std::ios::binary);
+        big << "<?xml version=\"1.0\"?><plist><string>";
+    }
+    std::filesystem::resize_file(dir / "big.plist", (8u << 20) + 1);
+
+    struct Case { const char* name; bool reads; };
+    const Case cases[] = {
+        {"good.plist", true}, {"link.plist", true},    {"fifo.plist", false}, {"zero.plist", false},
+        {"folder.plist", false}, {"big.plist", false}, {"none.plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = PropertyListSerialization::readFile(dir / c.name);
+        EXPECT_EQ(read.value.has_value(), c.reads) << read.error;
+        if (c.reads) {
+            EXPECT_EQ(*read.value, sample());
+        } else {
+            EXPECT_NE(read.error.find(c.name), std::string::npos) << read.error;
+        }
+    }
 }

@@ -13,6 +13,11 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
 #include "tests/platform/ui/FixedTextMeasurer.h"
+#include "tests/support/Mutations.h"
+#include "tests/support/TempDir.h"
+
+#include <cmath>
+#include <fstream>
 
 using namespace ui;
 
@@ -337,4 +342,70 @@ TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("document.pdf"), std::string::npos) << log.lines()[0];
   EXPECT_NE(log.lines()[0].find("PDF"), std::string::npos) << log.lines()[0];
+// Damaged catalogue files (a colour set, an image set, its drawing) read as an entry with sound
+// values or as no entry: no crash, no sanitizer report, components within 0...1, finite sizes.
+TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
+  testsupport::TempDir dir;
+  const auto catalog = dir.path() / "Assets.xcassets";
+  const auto colorFile = catalog / "Tint.colorset" / "Contents.json";
+  const auto imageFile = catalog / "art.imageset" / "Contents.json";
+  const auto drawingFile = catalog / "art.imageset" / "art.svg";
+  std::filesystem::create_directories(colorFile.parent_path());
+  std::filesystem::create_directories(imageFile.parent_path());
+  auto write = [](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+
+  const std::string color =
+      R"({"colors": [{"color": {"color-space": "srgb", "components": {"alpha": "1.000", "blue": "0x00", "green": "128",)"
+      R"( "red": 0.5}}, "idiom": "universal"}, {"appearances": [{"appearance": "luminosity", "value": "dark"}],)"
+      R"( "color": {"components": {"white": "0.25", "alpha": 0.5}}}], "info": {"version": 1}})";
+  const std::string image =
+      R"({"images": [{"filename": "art.svg", "idiom": "universal"}, {"appearances": [{"appearance": "luminosity",)"
+      R"( "value": "dark"}], "filename": "art.svg"}], "properties": {"template-rendering-intent": "template"}})";
+  const std::string drawing =
+      R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="24px" height='20' viewBox="0 0 24 20">)"
+      R"(<path d="M0 0h24v20z"/></svg>)";
+  write(colorFile, color);
+  write(imageFile, image);
+  write(drawingFile, drawing);
+  {
+    // The seeds themselves read, so the loop starts from entries that exist.
+    AssetCatalog whole(catalog.string());
+    ASSERT_TRUE(whole.color("Tint"));
+    ASSERT_TRUE(whole.image("art"));
+  }
+
+  // Each case reads a whole catalogue, so fewer of them than for the other readers.
+  struct Target {
+    std::filesystem::path file;
+    std::string seed;
+    size_t cases;
+  };
+  const Target targets[] = {{colorFile, color, 300}, {imageFile, image, 300}, {drawingFile, drawing, 200}};
+  size_t found = 0, missing = 0;
+  for (uint32_t t = 0; t < std::size(targets); ++t) {
+    for (const auto& text : testsupport::mutations(targets[t].seed, 200 + t, targets[t].cases)) {
+      write(targets[t].file, text);
+      foundation::LogCapture quiet;
+      AssetCatalog damaged(catalog.string());
+      if (auto c = damaged.color("Tint")) {
+        for (const RGBA& rgba : {c->light, c->dark}) {
+          for (double v : {rgba.red, rgba.green, rgba.blue, rgba.alpha}) {
+            EXPECT_TRUE(v >= 0 && v <= 1) << v << " from " << text;
+          }
+        }
+      }
+      if (auto i = damaged.image("art")) {
+        ++found;
+        EXPECT_TRUE(std::isfinite(i->size.width) && i->size.width > 0) << i->size.width << " from " << text;
+        EXPECT_TRUE(std::isfinite(i->size.height) && i->size.height > 0) << i->size.height << " from " << text;
+      } else {
+        ++missing;
+      }
+    }
+    write(targets[t].file, targets[t].seed);
+  }
+  EXPECT_GT(found, 100u);
+  EXPECT_GT(missing, 100u);
 }

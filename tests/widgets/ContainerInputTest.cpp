@@ -1,0 +1,160 @@
+// Containers whose contents the host app did not mean: names that are not valid UTF-8 in the store
+// or in serving JSON, and settings or defaults files that are FIFOs or links to a device. The
+// extension answers with valid UTF-8 JSON and draws, or falls back to the defaults; it never hangs
+// or aborts.
+#include "ExtensionHarness.h"
+
+#include "platform/foundation/TextEncoding.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+using harness::json;
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+class ContainerInputTest : public harness::ExtensionTest {
+protected:
+    // Runs `sql` on every store file of the container; returns how many rows changed in all.
+    int changeStores(const std::filesystem::path& container, const std::string& sql) {
+        int changed = 0;
+        for (const char* name : {"Jusk.sqlite", "JuskLocal.sqlite"}) {
+            const auto file = container / "Documents" / name;
+            if (!std::filesystem::exists(file)) continue;
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            // A store without the table (the other configuration) just changes nothing.
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) changed += sqlite3_changes(db);
+            sqlite3_close(db);
+        }
+        return changed;
+    }
+
+    // The extension's answer, stopped after a generous minute if it hangs so that a hang fails
+    // this test instead of the whole run.
+    harness::Answer askGuarded(const std::filesystem::path& container, const std::vector<std::string>& request) {
+        std::vector<std::string> args = {"60", extension().string()};
+        args.insert(args.end(), request.begin(), request.end());
+        args.insert(args.end(), {"--container", container.string(), "--now", harness::kNow, "--tz", "UTC", "--lang", "en"});
+        return runProgram("/usr/bin/timeout", args);
+    }
+};
+
+std::vector<std::string> names(const json& rows) {
+    std::vector<std::string> n;
+    for (const auto& r : rows) n.push_back(r["name"]);
+    return n;
+}
+
+TEST_F(ContainerInputTest, FavouritesNamedWithInvalidTextAreAnsweredAndDrawn) {
+    auto d = harness::baseDescription();
+    d["store"]["JuskFood"] = {{{"ref", "x"}, {"name", "Ingredient"}, {"uuid", "F-x"}, {"identifier", 1}}};
+    d["store"]["JuskRecipe"] = json::array();
+    for (const char* uuid : {"R-1", "R-2", "R-3"}) {
+        d["store"]["JuskRecipe"].push_back({{"ref", uuid}, {"name", "placeholder"}, {"uuid", uuid}, {"favorite", true},
+                                            {"addedToDay", false}});
+        d["store"]["JuskMeal"].push_back({{"recipe", uuid}, {"food", "x"}, {"servingQuantity", 1},
+                                          {"chosenServingJSON", {{"calories", 100}, {"number_of_units", 1}}}});
+    }
+    // Serving texts as the store keeps them: escaped surrogates without their partner.
+    d["store"]["FavoriteFood"] = {
+        {{"name", "Cheese"}, {"uuid", "FAV-1"},
+         {"defaultServingJSON",
+          R"({"calories": 110, "number_of_units": 1, "measurement_description": "slice\ud800", "serving_description": "\udc00"})"}}};
+    auto container = seed(d);
+
+    // Names written by something other than this host app, straight into the store.
+    struct Name {
+        const char* uuid;
+        const char* bytes;  // hex
+        std::string shown;
+    };
+    const Name bad[] = {
+        {"R-1", "E29C", kReplacement},                                         // a truncated sequence
+        {"R-2", "4142EDA080", "AB" + kReplacement + kReplacement + kReplacement},  // an encoded (CESU-8) surrogate
+        {"R-3", "50C0AF69FF65", "P" + kReplacement + kReplacement + "i" + kReplacement + "e"},
+    };
+    for (const Name& n : bad) {
+        ASSERT_EQ(changeStores(container, std::string("UPDATE ZJUSKRECIPE SET ZNAME = CAST(X'") + n.bytes +
+                                              "' AS TEXT) WHERE ZUUID = '" + n.uuid + "'"),
+                  1)
+            << n.uuid;
+    }
+
+    const std::vector<std::vector<std::string>> requests = {
+        {"timeline", "--kind", "Food Widget", "--family", "medium"},
+        {"snapshot", "--kind", "Food Widget", "--family", "large"},
+        {"placeholder", "--kind", "Food Widget", "--family", "large"},
+        {"render", "--kind", "Food Widget", "--family", "large", "--format", "png", "--out", (dir_ / "png").string()},
+        {"render", "--kind", "Food Widget", "--family", "medium", "--format", "tree", "--request", "snapshot", "--out",
+         (dir_ / "tree").string()},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request[0] + " " + request.back());
+        auto a = askGuarded(container, request);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_TRUE(foundation::isValidUTF8(a.out));
+        EXPECT_EQ(a.err.find("UTF-8"), std::string::npos) << a.err;  // the text layout had nothing to complain of
+        auto body = a.body();
+        if (request[0] == "placeholder") continue;  // fixed rows, not the store's
+        const json& entry = body.contains("entries") ? body["entries"][0] : body["entry"];
+        const json& favourites = entry["data"]["favoriteFoods"];
+        std::vector<std::string> expected;
+        for (const Name& n : bad) expected.push_back(n.shown);
+        std::sort(expected.begin(), expected.end());  // recipes come by name
+        expected.push_back("Cheese");
+        EXPECT_EQ(names(favourites), expected);
+        EXPECT_NE(favourites[3]["info"].get<std::string>().find(kReplacement), std::string::npos) << favourites[3];
+        if (request[0] == "render") {
+            ASSERT_TRUE(entry.contains("file"));
+            EXPECT_GT(std::filesystem::file_size(entry["file"].get<std::string>()), 0u);
+        }
+    }
+}
+
+TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
+    auto d = harness::baseDescription();
+    d["defaults"]["kJuskWaterWidget"] = true;
+    auto intact = seed(d);
+    const std::vector<std::string> request = {"timeline", "--kind", "FourCirclesWidget", "--family", "medium"};
+    const auto intactAnswer = askGuarded(intact, request);
+    ASSERT_EQ(intactAnswer.status, 0) << intactAnswer.err;
+
+    struct Case {
+        const char* what;
+        std::filesystem::path file;  // inside the container
+        bool fifo;                   // else a link to /dev/zero
+    };
+    const std::filesystem::path settings = "Settings.plist";
+    const std::filesystem::path suite = std::filesystem::path("Library") / "Preferences" / "group.com.quorvane.tracker.plist";
+    const Case cases[] = {
+        {"settings as a FIFO", settings, true},
+        {"settings as a link to /dev/zero", settings, false},
+        {"defaults suite as a FIFO", suite, true},
+        {"defaults suite as a link to /dev/zero", suite, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto missing = seed(d);
+        ASSERT_TRUE(std::filesystem::remove(missing / c.file));
+        const auto expected = askGuarded(missing, request);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        // Without the file the answer changes, so matching it below means the file was passed over.
+        EXPECT_NE(expected.body(), intactAnswer.body());
+
+        auto damaged = seed(d);
+        ASSERT_TRUE(std::filesystem::remove(damaged / c.file));
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((damaged / c.file).c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", damaged / c.file);
+        }
+        const auto answer = askGuarded(damaged, request);
+        ASSERT_EQ(answer.status, 0) << answer.err;
+        EXPECT_EQ(answer.body(), expected.body());
+    }
+}
+
+}  // namespace
