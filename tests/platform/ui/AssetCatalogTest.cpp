@@ -342,6 +342,8 @@ TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("document.pdf"), std::string::npos) << log.lines()[0];
   EXPECT_NE(log.lines()[0].find("PDF"), std::string::npos) << log.lines()[0];
+}
+
 // Damaged catalogue files (a colour set, an image set, its drawing) read as an entry with sound
 // values or as no entry: no crash, no sanitizer report, components within 0...1, finite sizes.
 TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
