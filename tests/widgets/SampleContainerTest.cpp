@@ -83,7 +83,8 @@ TEST_F(SampleContainerTest, TheFoodWidgetListsRecentFoods) {
     auto g = ask(container, {"gallery", "--scale", "1", "--out", (dir_ / "gallery").string()});
     ASSERT_EQ(g.status, 0) << g.err;
     int rows = 0;
-    for (const auto& p : g.body()["pictures"]) {
+    const json pictures = g.body()["pictures"];
+    for (const auto& p : pictures) {
         if (p["kind"] != "Food Widget" || p["intent"] != "Recent" || p["appearance"] != "light") continue;
         for (const auto& link : p["links"])
             if (link["url"].get<std::string>().rfind(kScheme + "://widget/recent/add/", 0) == 0) ++rows;
