@@ -78,15 +78,19 @@ std::string timeText(const NSDate& date) {
     return formatInAppLanguage(date, "jj:mm");
 }
 
-float deviceGMTOffsetHours() {
-    const int seconds = NSTimeZone::defaultTimeZone().secondsFromGMT();
+float deviceGMTOffsetHours() { return deviceGMTOffsetHours(NSDate::now()); }
+
+float deviceGMTOffsetHours(const NSDate& at) {
+    const int seconds = NSTimeZone::defaultTimeZone().secondsFromGMTForDate(at);
     const int wholeHours = seconds / 3600;
     const int minutes = std::abs(seconds / 60) % 60;
     return static_cast<float>(wholeHours) + static_cast<float>(minutes) / 60.0f;
 }
 
 NSDate shiftedToGMTOffset(const NSDate& date, float offsetHours) {
-    const float device = deviceGMTOffsetHours();
+    // The device's offset at the date itself, not today's: a fast recorded before a daylight-saving
+    // change was stored with the offset of its own moment, and it reads right in the device zone.
+    const float device = deviceGMTOffsetHours(date);
     if (offsetHours == device || !std::isfinite(offsetHours)) return date;
     const float back = device * -3600.0f;
     const float forward = offsetHours * 3600.0f;

@@ -26,10 +26,13 @@ std::string monthAndDayText(const foundation::NSDate& date);
 // Hours and minutes in the app language's hour cycle ("3:07 PM", "15:07").
 std::string timeText(const foundation::NSDate& date);
 // The device's offset from GMT in hours as the host app records it with fasts: whole hours plus
-// the minutes as a positive fraction (+5:30 is 5.5, -3:30 is -2.5). Single precision.
+// the minutes as a positive fraction (+5:30 is 5.5, -3:30 is -2.5). Single precision. At the
+// present moment, or at a given date (the offset the device zone had or will have then).
 float deviceGMTOffsetHours();
+float deviceGMTOffsetHours(const foundation::NSDate& at);
 // The date moved so that, shown in the device's zone, it reads the wall clock of the zone
-// `offsetHours` from GMT; unchanged when that offset is the device's.
+// `offsetHours` from GMT; unchanged when that offset is the device zone's at the date (so a
+// fast recorded before a daylight-saving change keeps its plain time after it).
 foundation::NSDate shiftedToGMTOffset(const foundation::NSDate& date, float offsetHours);
 // `timeText` of the shifted date, then " GMT", "+" for offsets from 0 up, and the whole hours.
 std::string timeTextWithGMTOffset(const foundation::NSDate& date, float offsetHours);

@@ -161,8 +161,11 @@ FastingBigViewState fastingBigViewState(const NSDate& entryDate, const OptionalS
 }
 
 std::string fastTimeOfDayText(const NSDate& date, const NSDate& reference, float storedOffsetHours) {
-    float current = deviceGMTOffsetHours();
-    std::string day = Date::relativeDayText(date, storedOffsetHours == current ? 0.0f : storedOffsetHours, reference);
+    // Compared with the device zone's offset at the date, as the shift below does, so that a fast
+    // recorded in the device zone before a daylight-saving change still counts as recorded here.
+    float deviceThen = deviceGMTOffsetHours(date);
+    std::string day =
+        Date::relativeDayText(date, storedOffsetHours == deviceThen ? 0.0f : storedOffsetHours, reference);
     std::string time = shiftedToGMTOffset(date, storedOffsetHours) == date
                            ? timeText(date)
                            : timeTextWithGMTOffset(date, storedOffsetHours);

@@ -21,7 +21,7 @@ using OptionalSnapshot = std::optional<FourCirclesWidgetData>;
 FastingSmallViewState fastingSmallViewState(const OptionalSnapshot& snapshot);
 FastingBigViewState fastingBigViewState(const foundation::NSDate& entryDate, const OptionalSnapshot& snapshot);
 // The relative day (or month and day) of `date`, ", " and its time of day; read in the zone of
-// `storedOffsetHours` when that differs from the device's current offset.
+// `storedOffsetHours` when that differs from the device zone's offset at `date`.
 std::string fastTimeOfDayText(const foundation::NSDate& date, const foundation::NSDate& reference,
                               float storedOffsetHours);
 

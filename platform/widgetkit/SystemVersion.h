@@ -10,13 +10,15 @@ namespace widgetkit {
 struct OperatingSystemVersion {
     int majorVersion = 17;
     int minorVersion = 0;
+    int patchVersion = 0;
 };
 
 OperatingSystemVersion operatingSystemVersion();
 void setOperatingSystemVersion(OperatingSystemVersion version);
 bool isOperatingSystemAtLeast(int majorVersion, int minorVersion = 0);
 
-// "17", "16.4": a major version from 1 to 99 and an optional minor one.
+// "17", "16.4", "17.1.2": a major version from 1 to 99, then optionally a minor version and after
+// it a patch version, each of one or two digits.
 std::optional<OperatingSystemVersion> parseOperatingSystemVersion(std::string_view text);
 
 }  // namespace widgetkit

@@ -102,6 +102,34 @@ TEST_F(DeviceFixture, ShiftedToGMTOffset) {
     }
 }
 
+// A fast keeps the offset of the moment it was recorded. Compared with the device zone's offset at
+// that moment, a fast recorded here before a daylight-saving change still reads unshifted after
+// it, while one recorded at another offset moves by what separated the zones then.
+TEST_F(DeviceFixture, ShiftedToGMTOffsetAcrossADaylightSavingChange) {
+    struct Case { const char* zone; const char* now; const char* date; float stored; double movedBy; };
+    const Case cases[] = {
+        // Spring: 20:30 CET on 29 March, read on the 31st in summer time.
+        {"Europe/Berlin", "2025-03-31T10:00:00Z", "2025-03-29T19:30:00Z", 1.0f, 0},
+        {"Europe/Berlin", "2025-03-31T10:00:00Z", "2025-03-29T19:30:00Z", 2.0f, 3600},
+        {"Europe/Berlin", "2025-03-31T10:00:00Z", "2025-03-29T19:30:00Z", -4.0f, -5 * 3600},
+        {"Europe/Berlin", "2025-03-31T10:00:00Z", "2025-03-30T19:30:00Z", 2.0f, 0},  // after the change
+        // Autumn: 20:30 CEST on 25 October, read on the 27th in winter time.
+        {"Europe/Berlin", "2025-10-27T10:00:00Z", "2025-10-25T18:30:00Z", 2.0f, 0},
+        {"Europe/Berlin", "2025-10-27T10:00:00Z", "2025-10-25T18:30:00Z", 1.0f, -3600},
+        // The southern hemisphere leaves summer time in April.
+        {"Australia/Sydney", "2025-04-10T00:00:00Z", "2025-04-05T09:00:00Z", 11.0f, 0},
+        {"Australia/Sydney", "2025-04-10T00:00:00Z", "2025-04-05T09:00:00Z", 10.0f, -3600},
+        // Minutes still count as a positive fraction: Adelaide is +10:30 in summer, +9:30 after.
+        {"Australia/Adelaide", "2025-04-10T00:00:00Z", "2025-04-05T09:00:00Z", 10.5f, 0},
+    };
+    for (const Case& c : cases) {
+        device(c.now, c.zone, "en");
+        const NSDate d = at(c.date);
+        EXPECT_EQ(shiftedToGMTOffset(d, c.stored).timeIntervalSinceDate(d), c.movedBy)
+            << c.zone << " " << c.date << " " << c.stored;
+    }
+}
+
 TEST_F(DeviceFixture, TimeTextWithGMTOffsetEndings) {
     device("2026-12-14T12:00:00Z", "Asia/Kolkata", "de");
     const NSDate d = at("2026-12-14T10:00:00Z");  // 15:30 in Kolkata

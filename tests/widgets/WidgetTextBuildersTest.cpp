@@ -230,3 +230,24 @@ TEST_F(WidgetTextBuilders, TimeOfDayInTheRecordedZone) {
     std::string there = fastTimeOfDayText(d, kNow, 3);
     EXPECT_NE(there.find(" GMT+3"), std::string::npos) << there;
 }
+
+// After a daylight-saving change a fast recorded before it reads at its own wall-clock time,
+// without a zone suffix; one recorded at another offset keeps its suffix and that zone's time.
+TEST_F(WidgetTextBuilders, TimeOfDayOfAFastRecordedBeforeADaylightSavingChange) {
+    struct Case { const char* now; const char* date; float stored; const char* day; const char* clock; bool suffix; };
+    const Case cases[] = {
+        {"2025-03-31T10:00:00Z", "2025-03-29T19:30:00Z", 1.0f, "March 29", "8:30", false},    // spring, CET
+        {"2025-10-27T10:00:00Z", "2025-10-25T18:30:00Z", 2.0f, "October 25", "8:30", false},  // autumn, CEST
+        {"2025-03-31T10:00:00Z", "2025-03-29T19:30:00Z", -4.0f, "March 29", "3:30", true},    // New York
+        {"2025-10-27T10:00:00Z", "2025-10-26T18:30:00Z", 1.0f, "Yesterday", "7:30", false},   // after the change
+    };
+    ASSERT_TRUE(foundation::NSTimeZone::setDefaultTimeZone("Europe/Berlin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        foundation::Clock::setNow(*NSDate::fromISO8601(c.now));
+        const NSDate d = *NSDate::fromISO8601(c.date);
+        std::string text = fastTimeOfDayText(d, NSDate::now(), c.stored);
+        EXPECT_EQ(text.rfind(std::string(c.day) + ", " + c.clock, 0), 0u) << text;
+        EXPECT_EQ(text.find(" GMT") != std::string::npos, c.suffix) << text;
+    }
+}

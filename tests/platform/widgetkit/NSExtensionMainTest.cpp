@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -190,6 +191,8 @@ TEST_F(NSExtensionMainTest, BadRequestsGiveOneLineAndStatusTwo) {
         {"timeline", "--kind", "Count Widget", "--now", "2026-13-40T00:00:00Z"},
         {"timeline", "--kind", "Count Widget", "--tz", "Mars/Olympus"},
         {"timeline", "--kind", "Count Widget", "--os", "seventeen"},
+        {"timeline", "--kind", "Count Widget", "--os", "17.1.2.3"},
+        {"timeline", "--kind", "Count Widget", "--os", "17.1."},
         {"timeline", "--kind", "Count Widget", "--icloud", "maybe"},
         {"timeline", "--kind", "Count Widget", "--bogus", "1"},
         {"timeline", "--kind", "Count Widget", "--kind", "Count Widget"},
@@ -222,6 +225,11 @@ TEST_F(NSExtensionMainTest, DeviceOptionsReachTheProcessSettings) {
     EXPECT_EQ(cloudkit::CKContainer::simulatedAnswer().status, cloudkit::CKAccountStatus::CKAccountStatusAvailable);
     EXPECT_FALSE(isOperatingSystemAtLeast(17));
     EXPECT_TRUE(isOperatingSystemAtLeast(16, 4));
+    // A version with a patch number, as the system reports it.
+    ASSERT_EQ(run({"widgets", "--os", "17.1.2"}).status, 0);
+    EXPECT_TRUE(isOperatingSystemAtLeast(17, 1));
+    EXPECT_FALSE(isOperatingSystemAtLeast(17, 2));
+    EXPECT_EQ(operatingSystemVersion().patchVersion, 2);
     // The default account answer is "no account", answered at once.
     TearDown();
     run({"widgets"});
@@ -244,15 +252,19 @@ TEST(WidgetConfigurationTest, ContentTurnsAHostEntryIntoItsView) {
 }
 
 TEST(SystemVersionTest, ParsesAndCompares) {
-    struct Case { const char* text; std::optional<std::pair<int, int>> version; };
-    const Case cases[] = {{"17", {{17, 0}}}, {"16.4", {{16, 4}}}, {"14", {{14, 0}}}, {"", std::nullopt},
-                          {"0", std::nullopt}, {"17.", std::nullopt}, {"x", std::nullopt}, {"100", std::nullopt},
-                          {"-3", std::nullopt}, {"15.1.2", std::nullopt}};
+    struct Case { const char* text; std::optional<std::tuple<int, int, int>> version; };
+    const Case cases[] = {{"17", {{17, 0, 0}}},       {"16.4", {{16, 4, 0}}},   {"14", {{14, 0, 0}}},
+                          {"17.1.2", {{17, 1, 2}}},   {"15.0.10", {{15, 0, 10}}}, {"", std::nullopt},
+                          {"0", std::nullopt},        {"0.1.2", std::nullopt},  {"17.", std::nullopt},
+                          {"17.1.", std::nullopt},    {"17..2", std::nullopt},  {".1", std::nullopt},
+                          {"17.1.2.3", std::nullopt}, {"17.1.x", std::nullopt}, {"17.1.100", std::nullopt},
+                          {"x", std::nullopt},        {"100", std::nullopt},    {"-3", std::nullopt},
+                          {"17.-1", std::nullopt}};
     for (const auto& c : cases) {
         auto v = parseOperatingSystemVersion(c.text);
         ASSERT_EQ(v.has_value(), c.version.has_value()) << c.text;
         if (v) {
-            EXPECT_EQ(std::make_pair(v->majorVersion, v->minorVersion), *c.version) << c.text;
+            EXPECT_EQ(std::make_tuple(v->majorVersion, v->minorVersion, v->patchVersion), *c.version) << c.text;
         }
     }
     setOperatingSystemVersion({16, 4});
