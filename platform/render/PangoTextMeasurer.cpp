@@ -141,4 +141,17 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
   return out;
 }
 
+ui::CGRect PangoTextMeasurer::inkBounds(const std::string& text, const ui::Font& font) {
+  PangoLayout* layout = pango_layout_new(context_);
+  PangoFontDescription* desc = describe(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  PangoRectangle ink;
+  pango_layout_get_extents(layout, &ink, nullptr);
+  const double baseline = points(pango_layout_get_baseline(layout));
+  g_object_unref(layout);
+  return {{points(ink.x), points(ink.y) - baseline}, {points(ink.width), points(ink.height)}};
+}
+
 }  // namespace render

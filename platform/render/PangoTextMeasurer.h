@@ -33,6 +33,10 @@ class PangoTextMeasurer : public ui::TextMeasurer {
   // character was found; a fallback-free configuration shows missing glyphs as boxes).
   int unknownGlyphs() const { return unknownGlyphs_; }
 
+  // Where the glyphs of one line of `text` in `font` leave ink, relative to the left end of its
+  // baseline (y grows downwards). Smaller than the line's box: what two drawings must not share.
+  ui::CGRect inkBounds(const std::string& text, const ui::Font& font);
+
  private:
   PangoContext* context_;
   std::map<std::string, ui::TextLayout> cache_;

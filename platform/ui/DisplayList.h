@@ -73,10 +73,14 @@ struct PopClipCommand {};
 using DisplayCommand = std::variant<FillPathCommand, StrokePathCommand, DrawTextCommand,
                                     DrawImageCommand, PushClipCommand, PopClipCommand>;
 
-// A region that opens `url` when tapped.
+// A region that opens `url` when tapped. Its label drew the commands from `firstCommand` up to
+// (not including) `endCommand`, so a drawing can tell a link's own texts from others that
+// merely cross it.
 struct LinkRegion {
   CGRect rect;
   std::string url;
+  size_t firstCommand = 0;
+  size_t endCommand = 0;
 };
 
 struct DisplayList {

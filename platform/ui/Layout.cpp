@@ -59,9 +59,14 @@ DisplayList layoutWidget(const View& view, WidgetFamily family, EnvironmentValue
     CGSize s = bg.node()->sizeThatFits(p, environment, ctx);
     bg.node()->place({alignedOffset(canvas, s, Alignment::center), s}, p, environment, ctx, Axis::none);
   }
+  const size_t shift = list.commands.size();
   list.commands.insert(list.commands.end(), content.commands.begin(), content.commands.end());
   list.commands.push_back(PopClipCommand{});
   list.links = std::move(content.links);
+  for (auto& link : list.links) {
+    link.firstCommand += shift;
+    link.endCommand += shift;
+  }
   list.widgetURL = content.widgetURL ? content.widgetURL : list.widgetURL;
   return list;
 }

@@ -749,9 +749,13 @@ class LinkNode final : public TransparentNode {
  public:
   LinkNode(View label, std::string url) : TransparentNode(std::move(label)), url_(std::move(url)) {}
 
- protected:
-  void record(CGRect frame, LayoutContext& ctx) const override {
-    if (ctx.out) ctx.out->links.push_back({frame, url_});
+  void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis axis) const override {
+    if (!ctx.out) return TransparentNode::place(frame, p, env, ctx, axis);
+    const size_t index = ctx.out->links.size();
+    const size_t first = ctx.out->commands.size();
+    ctx.out->links.push_back({frame, url_, first, first});
+    child_.node()->place(frame, p, env, ctx, axis);
+    ctx.out->links[index].endCommand = ctx.out->commands.size();
   }
 
  private:

@@ -126,6 +126,21 @@ std::string indexHTML(const std::vector<Row>& rows) {
     return html;
 }
 
+// The entry the home screen shows now: the last one of the timeline whose date has come, or the
+// first when none has yet. The snapshot would not do: providers may make it cheaply (a running
+// fast at no progress, say), as the widget picker is content with that.
+std::optional<HostEntry> currentEntry(const WidgetConfiguration& configuration, const std::optional<std::string>& intent,
+                                      const TimelineProviderContext& context) {
+    auto timeline = configuration.timeline(intent, context);
+    if (!timeline || timeline->entries.empty()) return std::nullopt;
+    const foundation::NSDate now = foundation::NSDate::now();
+    const HostEntry* current = &timeline->entries.front();
+    for (const auto& entry : timeline->entries) {
+        if (entry.date <= now) current = &entry;
+    }
+    return *current;
+}
+
 }  // namespace
 
 void setIntentOptionsSource(IntentOptionsSource source) { intentOptionsSource() = std::move(source); }
@@ -156,9 +171,10 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
         for (auto family : configuration.families()) {
             for (const auto& intent : intents) {
                 Row row{configuration.kind(), configuration.displayName(), family, intent, {}, {}};
+                // Drawn as installed on the home screen, not as a preview in the widget picker.
                 TimelineProviderContext context;
                 context.family = family;
-                context.isPreview = true;
+                context.isPreview = false;
                 context.displaySize = displaySize(family);
                 std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
                 if (intent) stem += "-" + fileNamePart(*intent);
@@ -166,11 +182,11 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                     Picture picture;
                     picture.appearance = dark ? "dark" : "light";
                     options.dark = dark;
-                    auto entry = configuration.snapshot(intent, context);
+                    auto entry = currentEntry(configuration, intent, context);
                     std::string error;
                     std::optional<nlohmann::ordered_json> drawn;
                     if (!entry) {
-                        error = "the widget's provider gave no snapshot";
+                        error = "the widget's provider gave no timeline";
                     } else {
                         drawn = renderEntry(configuration, family, *entry, options, stem + "-" + picture.appearance,
                                             error);
@@ -193,6 +209,7 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                     j["intent"] = intent ? nlohmann::ordered_json(*intent) : nlohmann::ordered_json(nullptr);
                     j["appearance"] = p.appearance;
                     if (p.problem.empty()) {
+                        j["date"] = p.drawn.contains("date") ? p.drawn["date"] : nlohmann::ordered_json(nullptr);
                         j["file"] = p.drawn["file"];
                         j["widgetURL"] = p.drawn["widgetURL"];
                         j["links"] = p.drawn["links"];

@@ -5,10 +5,12 @@
 //
 //   gallery --out DIR [--scale N] [device options]
 //
-// Each picture is the widget's snapshot. The options of an intent widget come from the intent
+// Each picture is the widget's current timeline entry, the one the home screen shows at the
+// present moment (the request's --now). The options of an intent widget come from the intent
 // options source that the program sets (the configuration intents' choices); without one, or for
 // a kind it does not know, the widget is drawn unconfigured. What the gallery draws is recorded as
-// installed with the WidgetCenter. Prints {"index": path, "widgets": [...]} on success.
+// installed with the WidgetCenter. Prints {"index": path, "pictures": [{kind, family, intent,
+// appearance, date, file, widgetURL, links} or {…, problem}]} on success.
 // Host thread only.
 #pragma once
 

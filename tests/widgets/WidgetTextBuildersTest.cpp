@@ -147,7 +147,7 @@ TEST_F(WidgetTextBuilders, BigFastingAndFeedingTexts) {
     const Case cases[] = {
         {0.5, false, "Now: Fasting 16 hours", "50% of 16h fast", "End fast"},
         {1.004, false, "Now: Fasting 16 hours", "101% of 16h fast", "End fast"},
-        {0.123, true, "Now: Eating window 16 hours", "13% of 16h eating window", "Start a fast"},
+        {0.123, true, "Now: Eating 16 hours", "13% of 16h eating window", "Start a fast"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percentText);

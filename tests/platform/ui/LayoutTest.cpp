@@ -346,6 +346,15 @@ TEST(Layout, LinksWidgetURLAndContainerBackground) {
   EXPECT_EQ(l.links[0].url, "app://a");
   expectRect(l.links[0].rect, 60, 15, 50, 20);
   expectRect(l.links[1].rect, 85, 35, 0, 120);  // a spacer has no width across a vertical stack
+  // Each link knows what its label drew: the red box for the first, nothing for the spacer,
+  // counted in the widget's commands (after the clip and the background).
+  EXPECT_EQ(l.links[0].firstCommand, 2u);
+  EXPECT_EQ(l.links[0].endCommand, 3u);
+  EXPECT_EQ(l.links[1].firstCommand, 3u);
+  EXPECT_EQ(l.links[1].endCommand, 3u);
+  auto label = std::get_if<FillPathCommand>(&l.commands[l.links[0].firstCommand]);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->color, (RGBA{1, 0, 0, 1}));
   EXPECT_EQ(l.widgetURL, "app://outer");
   // Clip first, then the background over the whole canvas, content, and the end of the clip.
   ASSERT_GE(l.commands.size(), 4u);

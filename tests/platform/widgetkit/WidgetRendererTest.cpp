@@ -113,6 +113,45 @@ struct RenderBundle : WidgetBundle {
     }
 };
 
+// A widget whose snapshot is not what it shows: its snapshot reads "preview", its timeline holds
+// an entry a minute from two minutes before the present to one after, each reading its offset.
+struct DatedEntry {
+    NSDate date;
+    std::string label;
+};
+
+nlohmann::ordered_json toJSON(const DatedEntry& e) { return {{"date", e.date.iso8601()}, {"label", e.label}}; }
+
+struct DatedProvider {
+    using Entry = DatedEntry;
+    Entry placeholder(const TimelineProviderContext&) const { return {NSDate::now(), "placeholder"}; }
+    void getSnapshot(const TimelineProviderContext&, const std::function<void(Entry)>& completion) const {
+        completion({NSDate::now(), "preview"});
+    }
+    void getTimeline(const TimelineProviderContext&, const std::function<void(Timeline<Entry>)>& completion) const {
+        Timeline<Entry> t;
+        for (int minutes : {-2, -1, 1}) {
+            t.entries.push_back({NSDate::now().dateByAddingTimeInterval(60.0 * minutes), std::to_string(minutes)});
+        }
+        t.policy = TimelineReloadPolicy::never();
+        completion(t);
+    }
+};
+
+struct DatedWidget {
+    std::string kind = "Dated";
+    WidgetConfiguration body() const {
+        return StaticConfiguration(kind, DatedProvider{}, [](const DatedEntry& e) -> ui::View {
+                   return ui::View(ui::Text(e.label)).containerBackground(ui::View(ui::Color::clear));
+               })
+            .supportedFamilies({WidgetFamily::systemSmall});
+    }
+};
+
+struct DatedBundle : WidgetBundle {
+    std::vector<WidgetConfiguration> body() const override { return WidgetBundleBuilder(DatedWidget{}); }
+};
+
 struct Answer {
     int status;
     std::string out;
@@ -149,6 +188,13 @@ protected:
         arguments.insert(arguments.end(), {"--now", kStart});
         std::ostringstream out, err;
         int status = NSExtensionMain(arguments, [] { WidgetBundle::main<RenderBundle>(); return 0; }, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    Answer runDated(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--now", kStart});
+        std::ostringstream out, err;
+        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<DatedBundle>(); return 0; }, out, err);
         return {status, out.str(), err.str()};
     }
 
@@ -303,6 +349,25 @@ TEST_F(WidgetRendererTest, GalleryDrawsEveryFamilyOptionAndAppearanceIntoOneInde
     setIntentOptionsSource(nullptr);
     j = nlohmann::json::parse(run({"gallery", "--out", (dir / "plain").string(), "--scale", "1"}).out);
     EXPECT_TRUE(std::filesystem::exists(dir / "plain" / "pick-large-light.png"));
+}
+
+// The gallery shows the home screen: the timeline's entry whose time has come last, drawn as the
+// render verb draws that entry, and not the snapshot.
+TEST_F(WidgetRendererTest, GalleryDrawsTheEntryTheHomeScreenShowsNow) {
+    auto g = runDated({"gallery", "--out", (dir / "gallery").string(), "--scale", "1"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    auto pictures = nlohmann::json::parse(g.out)["pictures"];
+    ASSERT_EQ(pictures.size(), 2u);  // light and dark
+    auto r = runDated({"render", "--kind", "Dated", "--scale", "1", "--out", (dir / "render").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto entries = nlohmann::json::parse(r.out)["entries"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1]["label"], "-1");
+    const auto& light = pictures[0];
+    EXPECT_EQ(light["appearance"], "light");
+    EXPECT_EQ(light["date"], entries[1]["date"]);
+    EXPECT_EQ(readFile(light["file"].get<std::string>()), readFile(entries[1]["file"].get<std::string>()));
+    EXPECT_NE(readFile(light["file"].get<std::string>()), readFile(entries[0]["file"].get<std::string>()));
 }
 
 }  // namespace
