@@ -7,14 +7,18 @@
 //   - column types INTEGER (integers, booleans), FLOAT (reals), TIMESTAMP (dates, REAL seconds since
 //     2001-01-01 00:00:00 UTC), VARCHAR (texts), BLOB (bytes);
 //   - indexes on every to-one column and on each <fetchIndex> of the model;
-//   - Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX): the entities numbered from 1, the last Z_PK of
-//     each root entity; Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST): one row, the store's identifier
-//     and a binary property list of metadata;
+//   - Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX): the entities numbered from 1, each subentity
+//     under its parent's number, the last Z_PK of each root entity; Z_METADATA (Z_VERSION, Z_UUID,
+//     Z_PLIST): one row, the store's identifier and a binary property list of metadata;
+//   - a subentity's rows live in its root entity's table, told apart by Z_ENT;
 //   - journal mode WAL; columns are always read by name.
-// A new (missing or empty) file gets that schema. An existing file is checked cheaply when it is
-// added (header, page count against the file size, the tables and columns that the model needs); a
-// file that is not a database, is truncated, or lacks a table or column fails to load with an
-// NSError. Nothing scans a table when a store is added.
+// A new (missing or empty) file gets that schema, with the model's entity numbers (parents before
+// their subentities). An existing file is checked cheaply when it is added (header, page count
+// against the file size, the tables and columns that the model needs, the entity numbers) and
+// then read and written with the entity numbers it holds, which need not be the model's; a file
+// that is not a database, is truncated, lacks a table or column, or does not number every entity
+// of its tables under the right parent fails to load with an NSError. Nothing scans a table when
+// a store is added.
 //
 // System code only sees the public face (type, URL, configuration, identifier). The rest is the
 // engine that NSManagedObjectContext drives through the coordinator. Every call locks the store; any
