@@ -1,0 +1,288 @@
+// The widget extension over store files in every state the host app (or a crash, or a damaged
+// disk) can leave them in: it answers every request, leaves each file of the container as it was
+// (the one exception being a log index SQLite needs to read a log that has none), makes no store,
+// and a store it can read answers with everything the host app committed.
+#include "ExtensionHarness.h"
+
+#include "platform/foundation/NSFileManager.h"
+#include "store/DatastoreUtility.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+using harness::json;
+namespace fs = std::filesystem;
+
+// Every entry under `dir` (symbolic links not followed): regular files by their SHA-256, other
+// entries by their kind. Nothing is opened but regular files, so that a pipe cannot hold it up.
+std::map<std::string, std::string> filesUnder(const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    std::vector<std::string> regular;
+    for (auto& e : fs::recursive_directory_iterator(dir)) {
+        const auto rel = fs::relative(e.path(), dir).string();
+        const auto status = e.symlink_status();
+        if (fs::is_symlink(status)) entries[rel] = "link to " + fs::read_symlink(e.path()).string();
+        else if (fs::is_directory(status)) entries[rel] = "folder";
+        else if (fs::is_fifo(status)) entries[rel] = "pipe";
+        else if (fs::is_regular_file(status)) regular.push_back(rel);
+        else entries[rel] = "other";
+    }
+    if (regular.empty()) return entries;
+    std::string command = "cd " + harness::shellQuote(dir.string()) + " && sha256sum --";
+    for (const auto& rel : regular) command += " " + harness::shellQuote(rel);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return entries;
+    char line[4096];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (text.size() > 66) entries[text.substr(66)] = text.substr(0, 64);
+    }
+    pclose(pipe);
+    for (const auto& rel : regular) EXPECT_TRUE(entries.count(rel)) << "no checksum for " << rel;
+    return entries;
+}
+
+// What differs between two listings, entry by entry, except the entries in `mayAppear` when they
+// were not there before.
+std::vector<std::string> differences(const std::map<std::string, std::string>& before,
+                                     const std::map<std::string, std::string>& after,
+                                     const std::set<std::string>& mayAppear) {
+    std::vector<std::string> out;
+    for (const auto& [name, what] : before) {
+        auto it = after.find(name);
+        if (it == after.end()) out.push_back(name + " is gone");
+        else if (it->second != what) out.push_back(name + " changed (" + what + " -> " + it->second + ")");
+    }
+    for (const auto& [name, what] : after)
+        if (!before.count(name) && !mayAppear.count(name)) out.push_back(name + " appeared (" + what + ")");
+    return out;
+}
+
+void overwrite(const fs::path& file, std::streamoff at, size_t length) {
+    std::mt19937 noise(static_cast<unsigned>(at + static_cast<std::streamoff>(length)));
+    std::string bytes(length, '\0');
+    for (char& c : bytes) c = static_cast<char>(noise());
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(at);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+}
+
+void makePipe(const fs::path& file) {
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
+}
+
+const fs::path kStore = fs::path("Documents") / "Jusk.sqlite";
+const fs::path kLocalStore = fs::path("Documents") / "JuskLocal.sqlite";
+
+fs::path companion(const fs::path& store, const char* suffix) { return fs::path(store.string() + suffix); }
+
+// Which answers a state of the files must give.
+enum class Expect {
+    everything,  // the records the host app committed, as a container seeded with them answers
+    anything,    // some answer (the log is damaged: what SQLite can still trust of it)
+    emptyStore,  // the shared store is absent: the widgets' empty states
+};
+
+struct ContainerState {
+    const char* name;
+    // Where the files come from: the container as `host-app seed` leaves it, or a copy of one taken
+    // while the host app had saved changes into the log and had not yet closed the store.
+    bool fromOpenApp;
+    std::function<void(const fs::path& container, const fs::path& outside)> damage;
+    Expect expect;
+    int absentStores;                  // how many stores fail to load (one log line each); -1: none or one
+    std::set<std::string> mayAppear;   // relative to the container
+};
+
+class ExtensionStoreFilesTest : public harness::ExtensionTest {
+protected:
+    // The extension's answer, given at most two minutes: an extension that waits on a pipe
+    // would otherwise hold the whole test run up (timeout's status, 124, fails the test).
+    harness::Answer askGuarded(const fs::path& container, std::vector<std::string> args) {
+        args.insert(args.end(), {"--container", container.string(), "--now", harness::kNow, "--tz", "UTC", "--lang", "en"});
+        args.insert(args.begin(), {"--kill-after=10", "120", extension().string()});
+        return runProgram("/usr/bin/timeout", args);
+    }
+};
+
+// A description with something in every part the widgets read: the day, meals, foods,
+// favourites, recipes, fasts (the sample day).
+json sampleDescription() {
+    return json::parse(harness::readFile(fs::path(JUSK_SOURCE_DIR) / "examples" / "sample-container.json"));
+}
+
+TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingThem) {
+    const std::vector<ContainerState> states = {
+        {"closed cleanly, without log or index", false,
+         [](const fs::path& c, const fs::path&) {
+             // The sqlite3 shell is the last connection to close: it copies the log into the file
+             // and removes log and index.
+             for (const auto& store : {kStore, kLocalStore}) {
+                 std::string command = "sqlite3 " + harness::shellQuote((c / store).string()) +
+                                       " 'SELECT count(*) FROM sqlite_master' >/dev/null";
+                 ASSERT_EQ(std::system(command.c_str()), 0);
+                 ASSERT_FALSE(fs::exists(c / companion(store, "-wal")));
+                 ASSERT_FALSE(fs::exists(c / companion(store, "-shm")));
+             }
+         },
+         Expect::everything, 0, {}},
+        {"the host app's log still hot", true, nullptr, Expect::everything, 0, {}},
+        {"a hot log without its index", true, [](const fs::path& c, const fs::path&) { fs::remove(c / companion(kStore, "-shm")); },
+         Expect::everything, 0, {companion(kStore, "-shm").string()}},
+        {"an empty local store", false,
+         [](const fs::path& c, const fs::path&) {
+             fs::resize_file(c / kLocalStore, 0);
+             fs::remove(c / companion(kLocalStore, "-wal"));
+             fs::remove(c / companion(kLocalStore, "-shm"));
+         },
+         Expect::everything, 1, {}},
+        {"noise in the middle of a hot log", true,
+         [](const fs::path& c, const fs::path&) {
+             ASSERT_GT(fs::file_size(c / companion(kStore, "-wal")), 60000u);
+             overwrite(c / companion(kStore, "-wal"), 50000, 4096);
+         },
+         Expect::anything, -1, {}},
+        {"a hot log with a garbage header", true,
+         [](const fs::path& c, const fs::path&) { overwrite(c / companion(kStore, "-wal"), 0, 32); }, Expect::emptyStore, 1, {}},
+        {"no store files", false,
+         [](const fs::path& c, const fs::path&) {
+             fs::remove_all(c / "Documents");
+             fs::create_directory(c / "Documents");
+         },
+         Expect::emptyStore, 2, {}},
+        {"no Documents folder", false, [](const fs::path& c, const fs::path&) { fs::remove_all(c / "Documents"); },
+         Expect::emptyStore, 2, {"Documents"}},
+        {"Documents linked to a folder outside the container", false,
+         [](const fs::path& c, const fs::path& outside) {
+             fs::remove_all(c / "Documents");
+             fs::create_directories(outside);
+             fs::create_directory_symlink(outside, c / "Documents");
+         },
+         Expect::emptyStore, 2, {}},
+        {"a pipe in place of the log index", true,
+         [](const fs::path& c, const fs::path&) { makePipe(c / companion(kStore, "-shm")); }, Expect::emptyStore, 1, {}},
+        {"a pipe in place of the local store", false,
+         [](const fs::path& c, const fs::path&) {
+             makePipe(c / kLocalStore);
+             fs::remove(c / companion(kLocalStore, "-wal"));
+             fs::remove(c / companion(kLocalStore, "-shm"));
+         },
+         Expect::everything, 1, {}},
+    };
+
+    // The host app's day: the sample, and then the host app saves the water drunk today again and
+    // again (each save adds frames to the log, so that the log grows well past 60 KB) and is still
+    // running when the files are taken.
+    const json description = sampleDescription();
+    constexpr size_t kToday = 1;
+    ASSERT_EQ(description["store"]["JuskDay"][kToday]["date"], "today");
+    constexpr int kSaves = 24;
+    json saved = description;
+    saved["store"]["JuskDay"][kToday]["currentWater"] = 100 * kSaves;
+    const fs::path seeded = seed(description);
+    const fs::path withOpenApp = dir_ / "open-app";
+    {
+        fs::copy(seeded, withOpenApp, fs::copy_options::recursive);
+        auto& files = foundation::NSFileManager::defaultManager();
+        files.setContainerOverride(withOpenApp);
+        auto app = DatastoreUtility::initInMemoryStore(false);
+        // In store order, the days come as the description lists them.
+        auto days = app->fetchObjectsWithEntityName("JuskDay", std::nullopt, std::nullopt);
+        ASSERT_GT(days.size(), kToday);
+        auto day = days[kToday];
+        for (int i = 1; i <= kSaves; ++i) {
+            day->setValue(foundation::NSNumber::withDouble(100 * i), "currentWater");
+            app->saveContext();
+        }
+        // The copy is what a crash of the app would leave: the files as they are now.
+        fs::copy(withOpenApp, dir_ / "hot", fs::copy_options::recursive);
+        files.setContainerOverride(std::nullopt);
+    }
+    ASSERT_GT(fs::file_size(dir_ / "hot" / companion(kStore, "-wal")), 0u);
+
+    // What the extension answers over the same records in files it cannot get wrong.
+    const fs::path reference = seed(description);
+    const fs::path savedReference = seed(saved);
+    json noRecords = description;
+    noRecords["store"] = json::object();
+    const fs::path emptyReference = seed(noRecords);
+
+    // Every verb, over the widgets that read the most of the store: the day (four circles), the
+    // meals and foods (food widget) and the fasts (fasting widget).
+    const std::vector<std::vector<std::string>> requests = {
+        {"widgets"},
+        {"placeholder", "--kind", "FourCirclesWidget"},
+        {"snapshot", "--kind", "FourCirclesWidget"},
+        {"timeline", "--kind", "Food Widget", "--intent", "Recent"},
+        {"render", "--kind", "FastingWidget", "--family", "medium", "--format", "tree"},
+    };
+    std::map<std::pair<fs::path, std::vector<std::string>>, json> expectedAnswers;
+    auto expectedAnswer = [&](const fs::path& from, const std::vector<std::string>& request) {
+        auto [it, added] = expectedAnswers.try_emplace({from, request});
+        if (added) {
+            auto answer = ask(from, request);
+            EXPECT_EQ(answer.status, 0) << answer.err;
+            it->second = answer.body();
+        }
+        return it->second;
+    };
+    // The host app's saves show in the answers, and so do the records: else the comparisons
+    // below would not tell a store that is read from one that is not.
+    EXPECT_NE(expectedAnswer(savedReference, requests[2]), expectedAnswer(reference, requests[2]));
+    EXPECT_NE(expectedAnswer(emptyReference, requests[3]), expectedAnswer(reference, requests[3]));
+
+    int n = 0;
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        const fs::path container = dir_ / ("state-" + std::to_string(++n));
+        const fs::path outside = dir_ / ("outside-" + std::to_string(n));
+        fs::copy(state.fromOpenApp ? dir_ / "hot" : seeded, container, fs::copy_options::recursive);
+        if (state.damage) state.damage(container, outside);
+        if (HasFatalFailure()) return;
+        const auto before = filesUnder(container);
+        const auto outsideBefore = fs::exists(outside) ? filesUnder(outside) : std::map<std::string, std::string>{};
+
+        const fs::path& expectedFrom = state.expect == Expect::emptyStore ? emptyReference
+                                       : state.fromOpenApp                ? savedReference
+                                                                          : reference;
+        for (auto request : requests) {
+            const std::string what = request[0] + (request.size() > 2 ? " " + request[2] : "");
+            if (request[0] == "render") {
+                request.insert(request.end(), {"--out", (dir_ / ("drawn-" + std::to_string(n))).string()});
+            }
+            auto answer = askGuarded(container, request);
+            ASSERT_EQ(answer.status, 0) << what << ": " << answer.err;
+            int unresolved = 0;
+            std::istringstream log(answer.err);
+            for (std::string line; std::getline(log, line);) unresolved += line.rfind("Unresolved error ", 0) == 0;
+            // Each store that fails to load says so once, when the first request that needs the
+            // store opens it (the widget list and a placeholder do not).
+            if (state.absentStores < 0) {
+                EXPECT_LE(unresolved, 1) << what << ": " << answer.err;
+            } else if (request[0] == "snapshot" || request[0] == "timeline") {
+                EXPECT_EQ(unresolved, state.absentStores) << what << ": " << answer.err;
+            } else {
+                EXPECT_TRUE(unresolved == 0 || unresolved == state.absentStores) << what << ": " << answer.err;
+            }
+
+            if (state.expect == Expect::anything || request[0] == "render") continue;
+            EXPECT_EQ(answer.body(), expectedAnswer(expectedFrom, request)) << what;
+        }
+        EXPECT_EQ(differences(before, filesUnder(container), state.mayAppear), std::vector<std::string>{});
+        if (fs::exists(outside)) {
+            EXPECT_EQ(differences(outsideBefore, filesUnder(outside), {}), std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace
