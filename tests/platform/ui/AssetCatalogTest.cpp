@@ -392,7 +392,9 @@ TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
       foundation::LogCapture quiet;
       AssetCatalog damaged(catalog.string());
       if (auto c = damaged.color("Tint")) {
-        for (const RGBA& rgba : {c->light, c->dark}) {
+        for (const auto& appearance : {c->light, c->dark}) {
+          if (!appearance) continue;
+          const RGBA& rgba = *appearance;
           for (double v : {rgba.red, rgba.green, rgba.blue, rgba.alpha}) {
             EXPECT_TRUE(v >= 0 && v <= 1) << v << " from " << text;
           }
