@@ -6,9 +6,6 @@
 
 namespace foundation {
 
-namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -30,6 +27,8 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
     m = mp + (mp < 10 ? 3 : -9);
     y += m <= 2;
 }
+
+namespace {
 
 struct Parts {
     int64_t year;

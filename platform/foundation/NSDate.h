@@ -3,6 +3,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,5 +44,11 @@ public:
 private:
     double t_ = 0.0;
 };
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar (month 1-12, day 1-31), and
+// back; exact for every year an int64_t of days can hold. The one reckoning of calendar days that
+// dates and property-list dates share.
+int64_t daysFromCivil(int64_t year, unsigned month, unsigned day);
+void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day);
 
 }  // namespace foundation
