@@ -88,9 +88,18 @@ bool applyDefault(SharedPreference& preferences, const std::string& key, const P
             return true;
         }
     }
-    const std::optional<int64_t> signedInteger = v.isInteger() ? v.integerValue() : std::nullopt;
-    if (key == P::kEnergyUnit && signedInteger) preferences.setEnergyUnit(*signedInteger);
-    else if (key == P::kLastWaterServing && signedInteger) preferences.setLastWaterServing(*signedInteger);
+    // Plain values rather than an optional: g++ 12 misreads a copied empty optional here as
+    // read uninitialised (-Wmaybe-uninitialized) in optimised builds.
+    bool isSignedInteger = false;
+    int64_t signedInteger = 0;
+    if (v.isInteger()) {
+        if (const auto i = v.integerValue()) {
+            isSignedInteger = true;
+            signedInteger = *i;
+        }
+    }
+    if (key == P::kEnergyUnit && isSignedInteger) preferences.setEnergyUnit(signedInteger);
+    else if (key == P::kLastWaterServing && isSignedInteger) preferences.setLastWaterServing(signedInteger);
     else if (key == P::kSavedInfoDate && v.isDate()) preferences.setSavedInfoDate(v.asDate());
     else if (key == P::kSystemLanguageCode && v.isString()) preferences.setSystemLanguageCode(v.asString());
     else if (key == P::kCustomLanguageCode && v.isString()) preferences.setCustomLanguageCode(v.asString());
