@@ -1,6 +1,7 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/TextEncoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,23 +90,6 @@ private:
         out.assign(s_.substr(start, pos_ - start));
         return true;
     }
-    static void appendUtf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
     bool decode(std::string_view raw, std::string& out) {
         out.clear();
         for (size_t i = 0; i < raw.size(); ++i) {
@@ -135,7 +119,7 @@ private:
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
                 }
                 if (cp == 0 || cp > 0x10FFFF) return fail("bad character reference");
-                appendUtf8(out, cp);
+                foundation::appendUTF8(out, cp);
             } else {
                 return fail("unknown entity");
             }

@@ -4,6 +4,7 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSSortDescriptor.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <sqlite3.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <sys/stat.h>
 
@@ -26,19 +26,6 @@ namespace {
 
 constexpr const char* kCaseInsensitiveCollation = "NSCASEINSENSITIVE";
 constexpr int64_t kStoreVersion = 1;
-
-std::string newUUID() {
-    std::random_device rd;
-    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd());
-    uint64_t a = gen(), b = gen();
-    a = (a & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
-    b = (b & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // variant
-    char buf[40];
-    snprintf(buf, sizeof buf, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(a >> 32),
-             static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF), static_cast<unsigned>(b >> 48),
-             static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
-    return buf;
-}
 
 std::atomic<bool> opensExistingStoresForReadingOnly{false};
 
@@ -855,7 +842,7 @@ bool NSPersistentStore::createSchema(NSError* error) {
         return false;
     }
     // Entity numbers (the model's, which are the platform's for a new store) and metadata.
-    identifier_ = newUUID();
+    identifier_ = foundation::NSUUID::UUID().UUIDString();
     for (const auto& e : model_->entities()) numbers_[e.get()] = e->entityNumber();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db_, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
