@@ -476,8 +476,12 @@ const KnownMisfit kKnownMisfits[] = {
 
 const KnownMisfit* knownMisfit(const std::string& language, const std::string& problem) {
     for (const auto& m : kKnownMisfits) {
-        if (language == m.language && problem.rfind("\"" + std::string(m.text) + "\" at ", 0) == 0 &&
-            problem.find(m.fault) != std::string::npos)
+        // Appended: "\"" + text inserts at the front, which g++ 12 misreads as an overlapping copy
+        // (-Wrestrict) once it is inlined.
+        std::string opening(1, '"');
+        opening += m.text;
+        opening += "\" at ";
+        if (language == m.language && problem.rfind(opening, 0) == 0 && problem.find(m.fault) != std::string::npos)
             return &m;
     }
     return nullptr;
