@@ -1,0 +1,138 @@
+// Text: runs of their own font and colour, live timers, line limits and alignment.
+#include "platform/ui/ViewNodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ui {
+namespace {
+
+using namespace viewdetail;
+
+std::string runString(const Text::Run& run, const EnvironmentValues& env) {
+  if (run.timerDate) return timerText(run.timerDate->timeIntervalSinceDate(env.date));
+  return run.string;
+}
+
+
+class TextNode final : public ViewNode {
+ public:
+  explicit TextNode(std::vector<Text::Run> runs) : runs_(std::move(runs)) {}
+
+  void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
+    if (!ctx.out) return;
+    TextLayout layout = fit(p, env, ctx);
+    for (const auto& line : layout.lines) {
+      CGFloat dx = 0;
+      switch (env.multilineTextAlignment) {
+        case TextAlignment::leading: break;
+        case TextAlignment::center: dx = (frame.size.width - line.width) / 2; break;
+        case TextAlignment::trailing: dx = frame.size.width - line.width; break;
+      }
+      for (const auto& piece : line.pieces) {
+        if (piece.run >= runs_.size() || piece.text.empty()) continue;
+        const auto& run = runs_[piece.run];
+        bool ok = false;
+        RGBA color = resolvedForeground(env, run.color, ok);
+        if (!ok) continue;
+        ctx.out->commands.push_back(DrawTextCommand{
+            {frame.origin.x + dx + piece.x, frame.origin.y + line.baseline},
+            piece.text, run.font.value_or(env.font), color, piece.width});
+      }
+    }
+  }
+
+  std::optional<CGFloat> baseline(CGSize, ProposedViewSize p, bool first, const EnvironmentValues& env,
+                                  LayoutContext& ctx) const override {
+    TextLayout layout = fit(p, env, ctx);
+    if (layout.lines.empty()) return std::nullopt;
+    return first ? layout.lines.front().baseline : layout.lines.back().baseline;
+  }
+
+ protected:
+  CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
+    return fit(p, env, ctx).size;
+  }
+
+ private:
+  std::vector<TextStyleRun> styledRuns(const EnvironmentValues& env) const {
+    std::vector<TextStyleRun> styled;
+    for (const auto& run : runs_) styled.push_back({runString(run, env), run.font.value_or(env.font)});
+    return styled;
+  }
+
+  static int linesFitting(const TextLayout& layout, CGFloat height) {
+    int fit = 0;
+    for (const auto& line : layout.lines) {
+      if (line.top + line.height > height + 0.01) break;
+      ++fit;
+    }
+    return std::max(1, fit);
+  }
+
+  // The lines for a proposal: wrapped to the proposed width, and as many as the proposed height
+  // holds. Drawing repeats the measurement with the same proposal rather than wrapping again at
+  // the width the text chose: a font engine may count the blank at the end of a broken line
+  // against the width, so a second wrap at the narrower chosen width can break a line earlier
+  // and cut the text short.
+  TextLayout fit(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
+    auto styled = styledRuns(env);
+    std::optional<CGFloat> width;
+    if (p.width && std::isfinite(*p.width)) width = std::max(0.0, *p.width);
+    TextLayout layout = ctx.measurer.layout(styled, width, env.lineLimit);
+    if (p.height && std::isfinite(*p.height) && layout.lines.size() > 1 && layout.size.height > *p.height + 0.01) {
+      layout = ctx.measurer.layout(styled, width, linesFitting(layout, *p.height));
+    }
+    return layout;
+  }
+
+  std::vector<Text::Run> runs_;
+};
+
+}  // namespace
+
+std::string timerText(double seconds) {
+  long long total = static_cast<long long>(std::floor(std::abs(seconds)));
+  long long h = total / 3600, m = (total % 3600) / 60, s = total % 60;
+  char buf[48];
+  if (h > 0) {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", h, m, s);
+  } else {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld", m, s);
+  }
+  return buf;
+}
+
+
+Text::Text(std::string string) : runs_{Run{std::move(string), std::nullopt, std::nullopt, std::nullopt}} { rebuild(); }
+Text::Text(const char* string) : Text(std::string(string)) {}
+Text::Text(const foundation::NSDate& date, DateStyle) : runs_{Run{{}, date, std::nullopt, std::nullopt}} { rebuild(); }
+Text::Text(std::vector<Run> runs) : runs_(std::move(runs)) { rebuild(); }
+
+void Text::rebuild() { node_ = std::make_shared<const TextNode>(runs_); }
+
+Text Text::font(const Font& font) const {
+  auto runs = runs_;
+  for (auto& r : runs)
+    if (!r.font) r.font = font;
+  return Text(std::move(runs));
+}
+
+Text Text::foregroundColor(const Color& color) const {
+  auto runs = runs_;
+  for (auto& r : runs)
+    if (!r.color) r.color = color;
+  return Text(std::move(runs));
+}
+
+Text operator+(const Text& a, const Text& b) {
+  auto runs = a.runs_;
+  runs.insert(runs.end(), b.runs_.begin(), b.runs_.end());
+  return Text(std::move(runs));
+}
+
+// Image ------------------------------------------------------------------------------------------
+
+
+}  // namespace ui
