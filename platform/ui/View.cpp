@@ -31,7 +31,7 @@ class ColorNode final : public ViewNode {
     if (!rgba || !ctx.out) return;
     Path p;
     p.addRect(frame);
-    ctx.out->commands.push_back(FillPathCommand{p, *rgba});
+    ctx.out->commands.emplace_back(std::in_place_type<FillPathCommand>, p, *rgba);
   }
 
  protected:

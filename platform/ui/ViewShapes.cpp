@@ -21,9 +21,9 @@ class ShapeNode final : public ViewNode {
     if (p.isEmpty()) return;
     p = p.offsetBy(frame.origin.x, frame.origin.y);
     if (stroke_) {
-      ctx.out->commands.push_back(StrokePathCommand{p, *rgba, *stroke_});
+      ctx.out->commands.emplace_back(std::in_place_type<StrokePathCommand>, p, *rgba, *stroke_);
     } else {
-      ctx.out->commands.push_back(FillPathCommand{p, *rgba});
+      ctx.out->commands.emplace_back(std::in_place_type<FillPathCommand>, p, *rgba);
     }
   }
 
