@@ -56,7 +56,7 @@ TEST(HostAppDescription, DamagedDescriptionsAreRefusedOrReadBounded) {
     }
 
     size_t read = 0, refused = 0;
-    const std::pair<const std::string*, size_t> seeds[] = {{&small, 2000}, {&example, 400}};
+    const std::pair<const std::string*, size_t> seeds[] = {{&small, 7000}, {&example, 400}};
     for (uint32_t s = 0; s < std::size(seeds); ++s) {
         for (const auto& text : testsupport::mutations(*seeds[s].first, 300 + s, seeds[s].second)) {
             auto r = hostapp::readDescription(text, *model, now, calendar);
@@ -77,9 +77,9 @@ TEST(HostAppDescription, DamagedDescriptionsAreRefusedOrReadBounded) {
             }
         }
     }
-    // The reader is strict (a damaged name, reference or type refuses the whole text), so only a
-    // few dozen damaged texts still read; those keep the loop honest about the reading path.
-    EXPECT_GT(read, 20u);
+    // The reader is strict (a damaged name, reference or type refuses the whole text), so only one
+    // damaged text in some seventy still reads: enough cases that a hundred of them do.
+    EXPECT_GT(read, 100u);
     EXPECT_GT(refused, 100u);
 }
 
