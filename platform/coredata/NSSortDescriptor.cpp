@@ -4,34 +4,14 @@
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 
+#include "platform/foundation/TextEncoding.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
-
-#include <cstring>
 
 namespace coredata {
 
 namespace {
-
-std::u16string toUtf16(std::string_view s) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    int32_t i = 0, n = static_cast<int32_t>(s.size());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0) c = 0xFFFD;
-        if (U_IS_BMP(c)) {
-            out += static_cast<char16_t>(c);
-        } else {
-            out += static_cast<char16_t>(U16_LEAD(c));
-            out += static_cast<char16_t>(U16_TRAIL(c));
-        }
-    }
-    return out;
-}
 
 // The value a key path sorts by: an attribute's value, or for a to-one relationship the key of the
 // object it points at.
@@ -45,7 +25,7 @@ AttributeValue valueAt(const NSManagedObject& object, const std::string& path) {
 }  // namespace
 
 int NSSortDescriptor::caseInsensitiveCompare(std::string_view a, std::string_view b) {
-    std::u16string x = toUtf16(a), y = toUtf16(b);
+    std::u16string x = foundation::utf8ToUTF16(a), y = foundation::utf8ToUTF16(b);
     UErrorCode status = U_ZERO_ERROR;
     int r = u_strCaseCompare(reinterpret_cast<const UChar*>(x.data()), static_cast<int32_t>(x.size()),
                              reinterpret_cast<const UChar*>(y.data()), static_cast<int32_t>(y.size()), U_FOLD_CASE_DEFAULT,

@@ -5,8 +5,6 @@
 
 #include <expat.h>
 #include <locale.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1037,24 +1035,11 @@ private:
         const std::string s = validUTF8(raw);
         if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             return header(0x5, s.size()) + s;
-        std::string units;
-        const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-        const auto length = static_cast<int32_t>(s.size());
-        uint64_t count = 0;
-        for (int32_t i = 0; i < length;) {
-            UChar32 c;
-            U8_NEXT(p, i, length, c);
-            if (c < 0) c = 0xFFFD;
-            if (c >= 0x10000) {
-                putBE(units, U16_LEAD(c), 2);
-                putBE(units, U16_TRAIL(c), 2);
-                count += 2;
-            } else {
-                putBE(units, static_cast<uint64_t>(c), 2);
-                count += 1;
-            }
-        }
-        return header(0x6, count) + units;
+        const std::u16string units = utf8ToUTF16(s);
+        std::string bytes;
+        bytes.reserve(units.size() * 2);
+        for (char16_t u : units) putBE(bytes, u, 2);
+        return header(0x6, units.size()) + bytes;
     }
     static std::string eightBytes(char marker, double v) {
         uint64_t bits;

@@ -80,4 +80,23 @@ std::string utf16ToUTF8(std::string_view bytes, ByteOrder order) {
     return utf16ToUTF8(units.data(), units.size());
 }
 
+std::u16string utf8ToUTF16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) c = kReplacement;
+        if (U_IS_BMP(c)) {
+            out += static_cast<char16_t>(c);
+        } else {
+            out += static_cast<char16_t>(U16_LEAD(c));
+            out += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace foundation

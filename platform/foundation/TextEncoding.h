@@ -28,4 +28,7 @@ std::string utf16ToUTF8(std::string_view bytes, ByteOrder order);
 // The same from code units already in memory.
 std::string utf16ToUTF8(const char16_t* units, size_t count);
 
+// UTF-8 to UTF-16 code units, each ill-formed sequence one U+FFFD (as validUTF8 would replace it).
+std::u16string utf8ToUTF16(std::string_view bytes);
+
 }  // namespace foundation

@@ -23,6 +23,9 @@ TEST(TextEncodingTest, IllFormedUTF8BecomesReplacementCharacters) {
         EXPECT_EQ(validUTF8(c.in), c.out) << c.in;
         EXPECT_EQ(isValidUTF8(c.in), c.in == c.out) << c.in;
         EXPECT_TRUE(isValidUTF8(validUTF8(c.in)));
+        // Into UTF-16 by the same rule: the units read back as the repaired text.
+        const std::u16string units = utf8ToUTF16(c.in);
+        EXPECT_EQ(utf16ToUTF8(units.data(), units.size()), c.out) << c.in;
     }
 }
 
