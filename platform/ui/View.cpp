@@ -22,7 +22,6 @@ class EmptyNode final : public ViewNode {
   }
 };
 
-
 class ColorNode final : public ViewNode {
  public:
   explicit ColorNode(Color color) : color_(std::move(color)) {}
@@ -43,7 +42,6 @@ class ColorNode final : public ViewNode {
   Color color_;
 };
 
-
 }  // namespace
 
 namespace viewdetail {
@@ -52,7 +50,6 @@ std::shared_ptr<const ViewNode> emptyNode() {
   static const auto node = std::make_shared<const EmptyNode>();
   return node;
 }
-
 
 }  // namespace viewdetail
 
@@ -68,7 +65,6 @@ CGSize ViewNode::sizeThatFits(ProposedViewSize p, const EnvironmentValues& env, 
   return s;
 }
 
-
 CGPoint alignedOffset(CGSize container, CGSize size, Alignment a) {
   CGPoint o;
   switch (a.horizontal) {
@@ -83,7 +79,6 @@ CGPoint alignedOffset(CGSize container, CGSize size, Alignment a) {
   }
   return o;
 }
-
 
 View::View() : node_(emptyNode()) {}
 View::View(const Color& color) : node_(std::make_shared<const ColorNode>(color)) {}

@@ -9,10 +9,11 @@ namespace {
 
 using namespace viewdetail;
 
-class FrameNode final : public ModifierNode {
+// A frame around its child: the child gets the frame's proposal for it and sits in the frame at
+// the frame's alignment. Fixed and flexible frames differ only in that proposal and in their size.
+class AlignedFrameNode : public ModifierNode {
  public:
-  FrameNode(View child, std::optional<CGFloat> w, std::optional<CGFloat> h, Alignment a)
-      : ModifierNode(std::move(child)), w_(w), h_(h), alignment_(a) {}
+  AlignedFrameNode(View child, Alignment a) : ModifierNode(std::move(child)), alignment_(a) {}
 
   void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     auto cp = childProposal(p);
@@ -31,40 +32,34 @@ class FrameNode final : public ModifierNode {
   }
 
  protected:
+  virtual ProposedViewSize childProposal(ProposedViewSize p) const = 0;
+
+ private:
+  Alignment alignment_;
+};
+
+class FrameNode final : public AlignedFrameNode {
+ public:
+  FrameNode(View child, std::optional<CGFloat> w, std::optional<CGFloat> h, Alignment a)
+      : AlignedFrameNode(std::move(child), a), w_(w), h_(h) {}
+
+ protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     if (w_ && h_) return {*w_, *h_};
     CGSize s = child_.node()->sizeThatFits(childProposal(p), env, ctx);
     return {w_.value_or(s.width), h_.value_or(s.height)};
   }
-
- private:
-  ProposedViewSize childProposal(ProposedViewSize p) const {
+  ProposedViewSize childProposal(ProposedViewSize p) const override {
     return {w_ ? w_ : p.width, h_ ? h_ : p.height};
   }
+
+ private:
   std::optional<CGFloat> w_, h_;
-  Alignment alignment_;
 };
 
-
-class FlexFrameNode final : public ModifierNode {
+class FlexFrameNode final : public AlignedFrameNode {
  public:
-  FlexFrameNode(View child, FlexFrame f) : ModifierNode(std::move(child)), f_(f) {}
-
-  void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
-    auto cp = childProposal(p);
-    CGSize s = child_.node()->sizeThatFits(cp, env, ctx);
-    CGPoint o = alignedOffset(frame.size, s, f_.alignment);
-    child_.node()->place({{frame.origin.x + o.x, frame.origin.y + o.y}, s}, cp, env, ctx, Axis::none);
-  }
-
-  std::optional<CGFloat> baseline(CGSize size, ProposedViewSize p, bool first, const EnvironmentValues& env,
-                                  LayoutContext& ctx) const override {
-    auto cp = childProposal(p);
-    CGSize s = child_.node()->sizeThatFits(cp, env, ctx);
-    auto b = child_.node()->baseline(s, cp, first, env, ctx);
-    if (!b) return std::nullopt;
-    return alignedOffset(size, s, f_.alignment).y + *b;
-  }
+  FlexFrameNode(View child, FlexFrame f) : AlignedFrameNode(std::move(child), f.alignment), f_(f) {}
 
  protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
@@ -72,6 +67,10 @@ class FlexFrameNode final : public ModifierNode {
     CGSize s = child_.node()->sizeThatFits(cp, env, ctx);
     return {resolve(s.width, cp.width, f_.minWidth, f_.maxWidth),
             resolve(s.height, cp.height, f_.minHeight, f_.maxHeight)};
+  }
+  ProposedViewSize childProposal(ProposedViewSize p) const override {
+    return {clampProposal(p.width, f_.idealWidth, f_.minWidth, f_.maxWidth),
+            clampProposal(p.height, f_.idealHeight, f_.minHeight, f_.maxHeight)};
   }
 
  private:
@@ -92,13 +91,8 @@ class FlexFrameNode final : public ModifierNode {
     if (hi) v = std::min(*hi, proposed ? std::max(v, *proposed) : v);
     return v;
   }
-  ProposedViewSize childProposal(ProposedViewSize p) const {
-    return {clampProposal(p.width, f_.idealWidth, f_.minWidth, f_.maxWidth),
-            clampProposal(p.height, f_.idealHeight, f_.minHeight, f_.maxHeight)};
-  }
   FlexFrame f_;
 };
-
 
 class PaddingNode final : public ModifierNode {
  public:
@@ -135,7 +129,6 @@ class PaddingNode final : public ModifierNode {
   }
   EdgeInsets e_;
 };
-
 
 class FixedSizeNode final : public ModifierNode {
  public:

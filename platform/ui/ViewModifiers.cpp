@@ -43,7 +43,6 @@ class DecorationNode final : public ModifierNode {
   bool over_;
 };
 
-
 class EnvironmentNode final : public TransparentNode {
  public:
   EnvironmentNode(View child, std::function<void(EnvironmentValues&)> change)
@@ -55,7 +54,6 @@ class EnvironmentNode final : public TransparentNode {
  private:
   std::function<void(EnvironmentValues&)> change_;
 };
-
 
 class LinkNode final : public TransparentNode {
  public:
@@ -74,7 +72,6 @@ class LinkNode final : public TransparentNode {
   std::string url_;
 };
 
-
 class WidgetURLNode final : public TransparentNode {
  public:
   WidgetURLNode(View child, std::string url) : TransparentNode(std::move(child)), url_(std::move(url)) {}
@@ -87,7 +84,6 @@ class WidgetURLNode final : public TransparentNode {
  private:
   std::string url_;
 };
-
 
 class ContainerBackgroundNode final : public TransparentNode {
  public:
@@ -102,7 +98,6 @@ class ContainerBackgroundNode final : public TransparentNode {
  private:
   View background_;
 };
-
 
 class GeometryReaderNode final : public ViewNode {
  public:
@@ -130,7 +125,6 @@ class GeometryReaderNode final : public ViewNode {
  private:
   std::function<View(const GeometryProxy&)> content_;
 };
-
 
 class EnvironmentReaderNode final : public ViewNode {
  public:
@@ -202,6 +196,5 @@ View EnvironmentReader(std::function<View(const EnvironmentValues&)> content) {
 View Link(std::string destination, const View& label) {
   return View(std::make_shared<const LinkNode>(label, std::move(destination)));
 }
-
 
 }  // namespace ui

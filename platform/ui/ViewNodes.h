@@ -54,7 +54,6 @@ class ModifierNode : public ViewNode {
   View child_;
 };
 
-
 class TransparentNode : public ModifierNode {
  public:
   using ModifierNode::ModifierNode;
@@ -83,7 +82,6 @@ class TransparentNode : public ModifierNode {
     return child_.node()->sizeThatFits(p, e, ctx, axis);
   }
 };
-
 
 // The one empty node that every empty view shares.
 std::shared_ptr<const ViewNode> emptyNode();

@@ -40,7 +40,6 @@ class GroupNode final : public ViewNode {
   std::vector<View> children_;
 };
 
-
 class SpacerNode final : public ViewNode {
  public:
   explicit SpacerNode(std::optional<CGFloat> minLength) : min_(minLength.value_or(kDefaultSpacerLength)) {}
@@ -60,7 +59,6 @@ class SpacerNode final : public ViewNode {
  private:
   CGFloat min_;
 };
-
 
 class StackNode final : public ViewNode {
  public:
@@ -229,7 +227,6 @@ class StackNode final : public ViewNode {
   CGFloat spacing_;
   std::vector<View> children_;
 };
-
 
 class ZStackNode final : public ViewNode {
  public:

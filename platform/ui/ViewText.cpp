@@ -15,7 +15,6 @@ std::string runString(const Text::Run& run, const EnvironmentValues& env) {
   return run.string;
 }
 
-
 class TextNode final : public ViewNode {
  public:
   explicit TextNode(std::vector<Text::Run> runs) : runs_(std::move(runs)) {}
@@ -104,7 +103,6 @@ std::string timerText(double seconds) {
   return buf;
 }
 
-
 Text::Text(std::string string) : runs_{Run{std::move(string), std::nullopt, std::nullopt, std::nullopt}} { rebuild(); }
 Text::Text(const char* string) : Text(std::string(string)) {}
 Text::Text(const foundation::NSDate& date, DateStyle) : runs_{Run{{}, date, std::nullopt, std::nullopt}} { rebuild(); }
@@ -133,6 +131,5 @@ Text operator+(const Text& a, const Text& b) {
 }
 
 // Image ------------------------------------------------------------------------------------------
-
 
 }  // namespace ui
