@@ -36,7 +36,8 @@
 // and says so in the log.
 //
 // `AssetCatalog::forBundle` reads a catalogue once and keeps it in the process's environment
-// (`AssetCatalogCache`; thread-safe); the lookups are read-only afterwards. A missing entry returns nothing and logs one line per name.
+// (`AssetCatalogCache`; thread-safe); the lookups are read-only afterwards. A missing entry returns
+// nothing and logs one line per name.
 #pragma once
 
 #include <map>

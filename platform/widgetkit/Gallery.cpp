@@ -1,7 +1,7 @@
 #include "platform/widgetkit/Gallery.h"
 
-#include "platform/widgetkit/WidgetRenderer.h"
 #include "platform/foundation/Environment.h"
+#include "platform/widgetkit/WidgetRenderer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -38,7 +38,9 @@ std::optional<std::string> applyDeviceOptions(const DeviceOptions& options, foun
 
     if (now) environment.setFixedNow(now);
     if (options.timeZone) environment.setTimeZoneName(*options.timeZone);
-    if (version) environment.updateSetting<HostSettings>([&](HostSettings& settings) { settings.operatingSystemVersion = *version; });
+    if (version) {
+        environment.updateSetting<HostSettings>([&](HostSettings& settings) { settings.operatingSystemVersion = *version; });
+    }
     if (options.language) environment.setPreferredLanguages(std::vector<std::string>{*options.language});
     if (options.container) environment.setContainerOverride(std::filesystem::path(*options.container));
     if (answer) environment.setSetting(cloudkit::AccountSettings{*answer});
