@@ -5,6 +5,7 @@
 #include "store/JuskServingPresentable.h"
 #include "store/SharedPreference.h"
 #include "widgetdata/Settings.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +34,8 @@ struct Container {
         foundation::PropertyListSerialization::writeFile(dir / "Library/Preferences/group.com.quorvane.tracker.plist",
                                                          PropertyList(suite), foundation::PropertyListFormat::binary);
     }
-    ~Container() {
-        foundation::NSFileManager::defaultManager().setContainerOverride(std::nullopt);
-        std::filesystem::remove_all(dir);
-    }
+    ~Container() { std::filesystem::remove_all(dir); }
+    testsupport::ScopedEnvironment environment;
     std::filesystem::path dir;
 };
 

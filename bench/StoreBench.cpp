@@ -13,13 +13,13 @@
 #include "store/DatastoreUtility.h"
 #include "store/WidgetPersistentStore.h"
 
-#include "platform/coredata/NSPersistentStore.h"
-#include "platform/foundation/Clock.h"
+#include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSTimeZone.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -63,6 +63,7 @@ const char* const kWords[] = {"almond", "Bacon", "cheddar", "Avocado", "egg", "S
 // Writes the store of `shape` into `dir` (an app group container) through the store's operations.
 void generate(const StoreShape& shape, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
+    testsupport::ScopedEnvironment environment;
     foundation::NSFileManager::defaultManager().setContainerOverride(dir);
     auto utility = DatastoreUtility::initInMemoryStore(false);
     std::mt19937 rng(20261214);
@@ -175,10 +176,12 @@ std::filesystem::path storeDir(const StoreShape& shape) {
 // the store's own default open them for writing).
 void useStore(const StoreShape& shape, bool readOnly = false) {
     const auto dir = storeDir(shape);
-    coredata::NSPersistentStore::setOpensExistingStoresForReadingOnly(readOnly);
-    foundation::NSTimeZone::setDefaultTimeZone("UTC");
-    foundation::Clock::setNow(kNow);
-    foundation::NSFileManager::defaultManager().setContainerOverride(dir);
+    foundation::Environment environment = foundation::Environment::current();
+    environment.setSetting(coredata::StoreSettings{readOnly});
+    environment.setTimeZoneName("UTC");
+    environment.setFixedNow(kNow);
+    environment.setContainerOverride(dir);
+    foundation::Environment::install(std::move(environment));
 }
 
 std::shared_ptr<WidgetPersistentStore> openStore() {

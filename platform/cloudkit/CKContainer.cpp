@@ -1,39 +1,24 @@
 #include "platform/cloudkit/CKContainer.h"
 
-#include <mutex>
+#include "platform/foundation/Environment.h"
+
 #include <thread>
 
 namespace cloudkit {
-
-namespace {
-
-std::mutex& answerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-CKContainer::SimulatedAnswer& answer() {
-    static CKContainer::SimulatedAnswer a;
-    return a;
-}
-
-}  // namespace
 
 std::string CKError::description() const {
     return "<CKError: \"" + localizedDescription + "\" (" + std::to_string(code) + ")>";
 }
 
 void CKContainer::setSimulatedAnswer(SimulatedAnswer a) {
-    std::lock_guard lock(answerMutex());
-    answer() = std::move(a);
+    foundation::Environment::current().setSetting(AccountSettings{std::move(a)});
 }
 
 CKContainer::SimulatedAnswer CKContainer::simulatedAnswer() {
-    std::lock_guard lock(answerMutex());
-    return answer();
+    return foundation::Environment::current().setting<AccountSettings>().answer;
 }
 
-bool CKContainer::setSimulatedAnswerFromOption(std::string_view value) {
+std::optional<CKContainer::SimulatedAnswer> CKContainer::simulatedAnswerForOption(std::string_view value) {
     static const std::pair<std::string_view, std::optional<CKAccountStatus>> options[] = {
         {"available", CKAccountStatus::CKAccountStatusAvailable},
         {"no-account", CKAccountStatus::CKAccountStatusNoAccount},
@@ -43,12 +28,16 @@ bool CKContainer::setSimulatedAnswerFromOption(std::string_view value) {
         {"no-answer", std::nullopt},
     };
     for (const auto& [name, status] : options) {
-        if (name == value) {
-            setSimulatedAnswer(SimulatedAnswer{status, std::nullopt});
-            return true;
-        }
+        if (name == value) return SimulatedAnswer{status, std::nullopt};
     }
-    return false;
+    return std::nullopt;
+}
+
+bool CKContainer::setSimulatedAnswerFromOption(std::string_view value) {
+    auto answer = simulatedAnswerForOption(value);
+    if (!answer) return false;
+    setSimulatedAnswer(std::move(*answer));
+    return true;
 }
 
 void CKContainer::accountStatusWithCompletionHandler(AccountStatusCompletion completion) const {

@@ -1,6 +1,7 @@
 // The cloud container stand-in: answers the account status of a container identifier the way the
 // platform does, on another thread, through a completion. There is no network here; the answer is
-// a process-wide setting that the widget extension's `--icloud` option chooses:
+// a setting of the process's environment (`AccountSettings`) that the widget extension's `--icloud`
+// option chooses:
 //   available | no-account | restricted | temporarily-unavailable | could-not-determine | no-answer
 // (default no-account, answered at once; no-answer never calls the completion, so a caller that
 // waits runs into its time-out). Tests may also make the completion carry an error.
@@ -42,19 +43,26 @@ public:
     // configured answer is "no answer".
     void accountStatusWithCompletionHandler(AccountStatusCompletion completion) const;
 
-    // The process-wide answer. `status` nothing means no answer at all.
+    // The answer of the current environment. `status` nothing means no answer at all.
     struct SimulatedAnswer {
         std::optional<CKAccountStatus> status = CKAccountStatus::CKAccountStatusNoAccount;
         std::optional<CKError> error;
     };
     static void setSimulatedAnswer(SimulatedAnswer answer);
     static SimulatedAnswer simulatedAnswer();
+    // The answer an `--icloud` value names; nothing for an unknown value.
+    static std::optional<SimulatedAnswer> simulatedAnswerForOption(std::string_view value);
     // Sets the answer from an `--icloud` value; false (and nothing changed) for an unknown value.
     static bool setSimulatedAnswerFromOption(std::string_view value);
 
 private:
     explicit CKContainer(std::string identifier) : identifier_(std::move(identifier)) {}
     std::string identifier_;
+};
+
+// This layer's settings in the process's environment (foundation::Environment::setting).
+struct AccountSettings {
+    CKContainer::SimulatedAnswer answer;
 };
 
 }  // namespace cloudkit

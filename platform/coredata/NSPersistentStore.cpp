@@ -3,6 +3,8 @@
 #include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSSortDescriptor.h"
+#include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSUUID.h"
 #include "platform/foundation/TextEncoding.h"
@@ -26,8 +28,6 @@ namespace {
 
 constexpr const char* kCaseInsensitiveCollation = "NSCASEINSENSITIVE";
 constexpr int64_t kStoreVersion = 1;
-
-std::atomic<bool> opensExistingStoresForReadingOnly{false};
 
 int caseInsensitiveCollate(void*, int la, const void* a, int lb, const void* b) {
     return NSSortDescriptor::caseInsensitiveCompare(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
@@ -483,7 +483,8 @@ std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const
 bool NSPersistentStore::openFile(NSError* error) {
     const std::string& path = description_.URL();
     bool memory = description_.type() == NSInMemoryStoreType;
-    const bool readingOnly = !memory && opensExistingStoresForReadingOnly.load();
+    const bool readingOnly =
+        !memory && foundation::Environment::current().setting<StoreSettings>().opensExistingStoresForReadingOnly;
     if (!memory) {
         if (path.empty()) {
             setError(error, storeError(NSPersistentStoreOpenError, "The store has no URL", path));
@@ -571,7 +572,7 @@ bool NSPersistentStore::openFile(NSError* error) {
 }
 
 void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
-    opensExistingStoresForReadingOnly = readingOnly;
+    foundation::Environment::current().setSetting(StoreSettings{readingOnly});
 }
 
 // Opens a connection with this layer's settings. Written to, a store is kept in WAL mode, and its

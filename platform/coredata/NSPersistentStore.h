@@ -72,7 +72,8 @@ public:
     // empty, holds no tables, or cannot be read without writing (its log's header is damaged, say)
     // fails to load with an NSError, and nothing falls back to a writing connection. A save still
     // works: it reopens the store for writing first (but not while another read-only connection of
-    // the process has the same file open). Set once at start-up, before any store is opened.
+    // the process has the same file open). Set once at start-up, before any store is opened; the
+    // switch is the environment's `StoreSettings`.
     //
     // Reads of a store opened for reading only share one read transaction, that is one state of
     // the file, for at most kReadingTime: without a writer of its own process, such a connection

@@ -1,30 +1,14 @@
 #include "platform/foundation/Clock.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <chrono>
-#include <mutex>
 
 namespace foundation {
 
-namespace {
-std::mutex& clockMutex() {
-    static std::mutex m;
-    return m;
-}
-std::optional<NSDate>& fixedNow() {
-    static std::optional<NSDate> d;
-    return d;
-}
-}  // namespace
+void Clock::setNow(std::optional<NSDate> date) { Environment::current().setFixedNow(date); }
 
-void Clock::setNow(std::optional<NSDate> date) {
-    std::lock_guard lock(clockMutex());
-    fixedNow() = date;
-}
-
-std::optional<NSDate> Clock::overriddenNow() {
-    std::lock_guard lock(clockMutex());
-    return fixedNow();
-}
+std::optional<NSDate> Clock::overriddenNow() { return Environment::current().fixedNow(); }
 
 NSDate Clock::systemNow() {
     using namespace std::chrono;
@@ -33,7 +17,7 @@ NSDate Clock::systemNow() {
 }
 
 NSDate NSDate::now() {
-    if (auto fixed = Clock::overriddenNow()) return *fixed;
+    if (auto fixed = Environment::current().fixedNow()) return *fixed;
     return Clock::systemNow();
 }
 

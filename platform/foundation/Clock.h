@@ -1,5 +1,5 @@
-// The present moment of the process. Normally the system clock; tests and the `--now` option fix it
-// with `setNow`. Any thread.
+// The present moment of the process. Normally the system clock; the `--now` option (and tests) fix
+// it in the environment (Environment.h), which `setNow` changes. Any thread.
 #pragma once
 
 #include "platform/foundation/NSDate.h"

@@ -1,28 +1,12 @@
 #include "platform/foundation/NSBundle.h"
 
-#include <mutex>
+#include "platform/foundation/Environment.h"
+
 #include <system_error>
 
 namespace foundation {
 
 namespace fs = std::filesystem;
-
-namespace {
-std::mutex& mainMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<NSBundle>& mainSlot() {
-    static std::shared_ptr<NSBundle> bundle;
-    return bundle;
-}
-fs::path executableDirectory() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
-    return exe.parent_path();
-}
-}  // namespace
 
 NSBundle::NSBundle(fs::path dir) : path_(std::move(dir)) {
     auto read = PropertyListSerialization::readFile(path_ / "Info.plist");
@@ -30,16 +14,10 @@ NSBundle::NSBundle(fs::path dir) : path_(std::move(dir)) {
     else info_ = PropertyList(PropertyList::Dictionary{});
 }
 
-std::shared_ptr<NSBundle> NSBundle::mainBundle() {
-    std::lock_guard lock(mainMutex());
-    if (!mainSlot()) mainSlot() = std::make_shared<NSBundle>(executableDirectory());
-    return mainSlot();
-}
+std::shared_ptr<NSBundle> NSBundle::mainBundle() { return Environment::current().mainBundle(); }
 
 void NSBundle::setMainBundlePath(const fs::path& dir) {
-    auto bundle = std::make_shared<NSBundle>(dir);
-    std::lock_guard lock(mainMutex());
-    mainSlot() = std::move(bundle);
+    Environment::current().setMainBundle(std::make_shared<NSBundle>(dir));
 }
 
 std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const fs::path& dir) {

@@ -1,6 +1,7 @@
 // Bundles: a directory with an Info.plist and resources. The main bundle is the directory of the
-// running executable (an extension's `.appex`, the tests' bundle, the tools' build directory);
-// tests may point it elsewhere with `setMainBundlePath`. Bundles are shared objects; any thread.
+// running executable (an extension's `.appex`, the tests' bundle, the tools' build directory)
+// unless the environment (Environment.h) names another, as `setMainBundlePath` does. Bundles are
+// shared objects; any thread.
 #pragma once
 
 #include "platform/foundation/PropertyList.h"

@@ -1,22 +1,15 @@
 #include "platform/foundation/NSFileManager.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 namespace foundation {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex& overrideMutex() {
-    static std::mutex m;
-    return m;
-}
-std::optional<fs::path>& containerOverride() {
-    static std::optional<fs::path> dir;
-    return dir;
-}
 void setError(std::string* error, const std::string& what, const std::error_code& ec) {
     if (error) *error = what + ": " + ec.message();
 }
@@ -31,10 +24,7 @@ std::optional<fs::path> NSFileManager::containerURLForSecurityApplicationGroupId
     const std::string& group) const {
     if (group.empty() || group.find('/') != std::string::npos || group == "." || group == "..")
         return std::nullopt;
-    {
-        std::lock_guard lock(overrideMutex());
-        if (containerOverride()) return *containerOverride();
-    }
+    if (auto dir = Environment::current().containerOverride()) return dir;
     fs::path base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
@@ -47,8 +37,7 @@ std::optional<fs::path> NSFileManager::containerURLForSecurityApplicationGroupId
 }
 
 void NSFileManager::setContainerOverride(std::optional<fs::path> dir) {
-    std::lock_guard lock(overrideMutex());
-    containerOverride() = std::move(dir);
+    Environment::current().setContainerOverride(std::move(dir));
 }
 
 bool NSFileManager::fileExistsAtPath(const fs::path& path, bool* isDirectory) const {

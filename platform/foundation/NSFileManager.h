@@ -1,6 +1,7 @@
 // Files and the app group's shared container. The container of a group is
 // `${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/app-groups/<group>/` unless the widget host's
-// `--container` option names one (`setContainerOverride`). Any thread.
+// `--container` option names one: the environment's container override (Environment.h), which
+// `setContainerOverride` changes. Any thread.
 #pragma once
 
 #include <filesystem>

@@ -1,19 +1,17 @@
 #include "platform/foundation/NSLocale.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace foundation {
 
 namespace {
-
-std::mutex gSettingsMutex;
-std::optional<std::vector<std::string>> gPreferredOverride;
 
 // "de_DE.UTF-8@euro" -> "de-DE"; C and POSIX name no language.
 std::optional<std::string> languageFromEnvironment() {
@@ -100,17 +98,13 @@ std::map<std::string, std::string> NSLocale::componentsFromLocaleIdentifier(std:
 }
 
 std::vector<std::string> NSLocale::preferredLanguages() {
-    {
-        std::lock_guard lock(gSettingsMutex);
-        if (gPreferredOverride) return *gPreferredOverride;
-    }
+    if (auto languages = Environment::current().preferredLanguages()) return std::move(*languages);
     if (auto lang = languageFromEnvironment()) return {*lang};
     return {};
 }
 
 void NSLocale::setPreferredLanguages(std::optional<std::vector<std::string>> languages) {
-    std::lock_guard lock(gSettingsMutex);
-    gPreferredOverride = std::move(languages);
+    Environment::current().setPreferredLanguages(std::move(languages));
 }
 
 }  // namespace foundation

@@ -2,9 +2,9 @@
 // it (separators, language code, parsing an identifier into its components), and the device's
 // language settings: the ordered preferred languages and the current locale.
 //
-// The device settings are process-wide. The preferred languages come from an explicit setting
-// (the programs' --lang option) or else from the LANG environment variable; the current locale
-// follows the same source. Set them before any lookup; readers may call from any thread.
+// The device settings belong to the process's environment (Environment.h). The preferred languages
+// come from an explicit setting (the programs' --lang option) or else from the LANG environment
+// variable; the current locale follows the same source. Readers may call from any thread.
 #pragma once
 
 #include <map>

@@ -1,12 +1,12 @@
 #include "platform/foundation/NSTimeZone.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace foundation {
 
@@ -16,30 +16,6 @@ std::unique_ptr<icu::TimeZone> makeZone(const std::string& name) {
     std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
     if (!tz || *tz == icu::TimeZone::getUnknown()) return nullptr;
     return tz;
-}
-
-std::string hostZoneName() {
-    if (const char* env = std::getenv("TZ"); env && *env) {
-        std::string name(env[0] == ':' ? env + 1 : env);
-        if (makeZone(name)) return name;
-    }
-    std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::detectHostTimeZone());
-    if (!tz) return "UTC";
-    icu::UnicodeString uid;
-    tz->getID(uid);
-    std::string out;
-    uid.toUTF8String(out);
-    return out.empty() || !makeZone(out) ? "UTC" : out;
-}
-
-std::mutex& zoneMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::optional<std::string>& overrideName() {
-    static std::optional<std::string> name;
-    return name;
 }
 
 }  // namespace
@@ -57,27 +33,11 @@ NSTimeZone NSTimeZone::timeZoneForSecondsFromGMT(int seconds) {
     return NSTimeZone(buf);
 }
 
-NSTimeZone NSTimeZone::defaultTimeZone() {
-    std::lock_guard lock(zoneMutex());
-    if (!overrideName()) overrideName() = hostZoneName();
-    return NSTimeZone(*overrideName());
-}
+NSTimeZone NSTimeZone::defaultTimeZone() { return NSTimeZone(Environment::current().effectiveTimeZoneName()); }
 
-bool NSTimeZone::setDefaultTimeZone(const std::string& name) {
-    auto zone = makeZone(name);
-    if (!zone) return false;
-    std::lock_guard lock(zoneMutex());
-    overrideName() = name;
-    // Formatters that take ICU's default zone follow the device zone too.
-    icu::TimeZone::adoptDefault(zone.release());
-    return true;
-}
+bool NSTimeZone::setDefaultTimeZone(const std::string& name) { return Environment::current().setTimeZoneName(name); }
 
-void NSTimeZone::resetDefaultTimeZone() {
-    std::lock_guard lock(zoneMutex());
-    overrideName() = hostZoneName();
-    if (auto zone = makeZone(*overrideName())) icu::TimeZone::adoptDefault(zone.release());
-}
+void NSTimeZone::resetDefaultTimeZone() { Environment::current().resetTimeZone(); }
 
 int NSTimeZone::secondsFromGMTForDate(const NSDate& date) const {
     auto zone = makeZone(name_);

@@ -1,5 +1,6 @@
-// Time zones by their IANA name. The device zone comes from `TZ` (else the system's), and the
-// widget host's `--tz` replaces it with `setDefaultTimeZone`. A plain value; any thread.
+// Time zones by their IANA name. The device zone is the environment's (Environment.h): the zone of
+// `TZ` (else the system's) unless the widget host's `--tz` or `setDefaultTimeZone` names one. A
+// plain value; any thread.
 #pragma once
 
 #include "platform/foundation/NSDate.h"

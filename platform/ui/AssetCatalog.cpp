@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
@@ -303,12 +304,12 @@ std::optional<NamedImage> readImageSet(const fs::path& dir, std::string& unusabl
   return image;
 }
 
-std::mutex& catalogMutex() {
-  static std::mutex m;
-  return m;
-}
-
 }  // namespace
+
+struct AssetCatalogCache::Catalogs {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<AssetCatalog>> byBundle;
+};
 
 std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
   auto contents = foundation::readRegularFile(path, kMaxCatalogFileBytes);
@@ -541,9 +542,13 @@ std::string AssetCatalog::mainBundlePath() { return foundation::NSBundle::mainBu
 
 const AssetCatalog& AssetCatalog::forBundle(const std::string& bundlePath) {
   const std::string bundle = bundlePath.empty() ? mainBundlePath() : bundlePath;
-  static std::map<std::string, std::unique_ptr<AssetCatalog>> catalogs;
-  std::lock_guard lock(catalogMutex());
-  auto& slot = catalogs[bundle];
+  auto catalogs = foundation::Environment::current().updateSetting<AssetCatalogCache>([](AssetCatalogCache& cache) {
+    if (!cache.catalogs) cache.catalogs = std::make_shared<AssetCatalogCache::Catalogs>();
+    return cache.catalogs;
+  });
+  // Read under the cache's own lock, not the environment's: reading may log, and the log reads the clock.
+  std::lock_guard lock(catalogs->mutex);
+  auto& slot = catalogs->byBundle[bundle];
   if (!slot) slot = std::make_unique<AssetCatalog>((fs::path(bundle) / "Assets.xcassets").string());
   return *slot;
 }

@@ -35,11 +35,13 @@
 // for its pixels per point (DisplayList.h). PDF files are not drawn here: such an image is missing
 // and says so in the log.
 //
-// `AssetCatalog::forBundle` reads a catalogue once per process and keeps it (thread-safe); the
-// lookups are read-only afterwards. A missing entry returns nothing and logs one line per name.
+// `AssetCatalog::forBundle` reads a catalogue once and keeps it in the process's environment
+// (`AssetCatalogCache`; thread-safe); the lookups are read-only afterwards. A missing entry returns
+// nothing and logs one line per name.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,6 +105,15 @@ class AssetCatalog {
   std::map<std::string, NamedColor> colors_;
   std::map<std::string, NamedImage> images_;
   std::map<std::string, std::string> unusableImages_;  // image sets that cannot be drawn here, and why
+};
+
+// The catalogues read so far, by bundle directory: this layer's setting in the process's
+// environment (foundation::Environment::setting). Copies of the environment share the catalogues,
+// so a catalogue handed out stays valid while any environment that has it lives; an environment
+// that never read one starts empty.
+struct AssetCatalogCache {
+  struct Catalogs;
+  std::shared_ptr<Catalogs> catalogs;
 };
 
 // Reads the intrinsic size of an SVG file from its root element (width and height, else the

@@ -1,5 +1,6 @@
 #include "platform/widgetkit/Gallery.h"
 
+#include "platform/foundation/Environment.h"
 #include "platform/widgetkit/WidgetRenderer.h"
 
 #include <filesystem>
@@ -9,11 +10,6 @@
 namespace widgetkit {
 
 namespace {
-
-IntentOptionsSource& intentOptionsSource() {
-    static IntentOptionsSource source;
-    return source;
-}
 
 std::string escapeHTML(const std::string& text) {
     std::string escaped;
@@ -143,7 +139,10 @@ std::optional<HostEntry> currentEntry(const WidgetConfiguration& configuration, 
 
 }  // namespace
 
-void setIntentOptionsSource(IntentOptionsSource source) { intentOptionsSource() = std::move(source); }
+void setIntentOptionsSource(IntentOptionsSource source) {
+    foundation::Environment::current().updateSetting<HostSettings>(
+        [&](HostSettings& settings) { settings.intentOptionsSource = std::move(source); });
+}
 
 int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
     if (!request.out) {
@@ -161,11 +160,13 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
 
     std::vector<Row> rows;
     auto listed = nlohmann::ordered_json::array();
+    const IntentOptionsSource intentOptionsSource = foundation::Environment::current().readSetting<HostSettings>(
+        [](const HostSettings& settings) { return settings.intentOptionsSource; });
     for (const auto& configuration : bundle.body()) {
         if (configuration.type() == WidgetConfiguration::Type::empty) continue;
         std::vector<std::optional<std::string>> intents = {std::nullopt};
-        if (configuration.type() == WidgetConfiguration::Type::intentConfiguration && intentOptionsSource()) {
-            auto offered = intentOptionsSource()(configuration.kind());
+        if (configuration.type() == WidgetConfiguration::Type::intentConfiguration && intentOptionsSource) {
+            auto offered = intentOptionsSource(configuration.kind());
             if (!offered.empty()) intents.assign(offered.begin(), offered.end());
         }
         for (auto family : configuration.families()) {

@@ -24,8 +24,8 @@
 
 namespace widgetkit {
 
-// The option identifiers offered for an intent widget's configuration, by kind.
-using IntentOptionsSource = std::function<std::vector<std::string>(const std::string& kind)>;
+// The option identifiers offered for an intent widget's configuration (the environment's
+// HostSettings::intentOptionsSource).
 void setIntentOptionsSource(IntentOptionsSource source);
 
 int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err);

@@ -1,18 +1,16 @@
 #include "platform/widgetkit/HostEnvironment.h"
 
 #include "platform/cloudkit/CKContainer.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/widgetkit/SystemVersion.h"
 
-
 namespace widgetkit {
 
-std::optional<std::string> applyDeviceOptions(const DeviceOptions& options) {
+std::optional<std::string> applyDeviceOptions(const DeviceOptions& options, foundation::Environment& environment) {
     // Check everything first so that a bad request changes nothing.
     std::optional<foundation::NSDate> now;
     if (options.now) {
@@ -29,20 +27,30 @@ std::optional<std::string> applyDeviceOptions(const DeviceOptions& options) {
     }
     if (options.language && options.language->empty()) return "--lang: empty language code";
     if (options.container && options.container->empty()) return "--container: empty directory name";
-    // The account answer is checked by setting it; it is the last setting, so a refused value
-    // leaves everything as it was.
-    auto previousAnswer = cloudkit::CKContainer::simulatedAnswer();
-    if (options.iCloud && !cloudkit::CKContainer::setSimulatedAnswerFromOption(*options.iCloud)) {
-        cloudkit::CKContainer::setSimulatedAnswer(previousAnswer);
-        return "--icloud: unknown account status \"" + *options.iCloud + "\" (available, no-account, restricted, "
-               "temporarily-unavailable, could-not-determine or no-answer)";
+    std::optional<cloudkit::CKContainer::SimulatedAnswer> answer;
+    if (options.iCloud) {
+        answer = cloudkit::CKContainer::simulatedAnswerForOption(*options.iCloud);
+        if (!answer) {
+            return "--icloud: unknown account status \"" + *options.iCloud + "\" (available, no-account, restricted, "
+                   "temporarily-unavailable, could-not-determine or no-answer)";
+        }
     }
 
-    if (now) foundation::Clock::setNow(now);
-    if (options.timeZone) foundation::NSTimeZone::setDefaultTimeZone(*options.timeZone);
-    if (version) setOperatingSystemVersion(*version);
-    if (options.language) foundation::NSLocale::setPreferredLanguages(std::vector<std::string>{*options.language});
-    if (options.container) foundation::NSFileManager::defaultManager().setContainerOverride(*options.container);
+    if (now) environment.setFixedNow(now);
+    if (options.timeZone) environment.setTimeZoneName(*options.timeZone);
+    if (version) {
+        environment.updateSetting<HostSettings>([&](HostSettings& settings) { settings.operatingSystemVersion = *version; });
+    }
+    if (options.language) environment.setPreferredLanguages(std::vector<std::string>{*options.language});
+    if (options.container) environment.setContainerOverride(std::filesystem::path(*options.container));
+    if (answer) environment.setSetting(cloudkit::AccountSettings{*answer});
+    return std::nullopt;
+}
+
+std::optional<std::string> applyDeviceOptions(const DeviceOptions& options) {
+    foundation::Environment environment = foundation::Environment::current();
+    if (auto error = applyDeviceOptions(options, environment)) return error;
+    foundation::Environment::install(std::move(environment));
     return std::nullopt;
 }
 

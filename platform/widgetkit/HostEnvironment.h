@@ -1,12 +1,33 @@
 // The device the widget host stands in for: the app group's container, the present moment, the
 // preferred language, the time zone, the system version and the iCloud account status. The host
-// sets them once at start-up, process-wide, before the program's code runs; read-only afterwards.
+// builds the process's environment from them once at start-up, before the program's code runs;
+// read-only afterwards.
 #pragma once
 
+#include "platform/widgetkit/SystemVersion.h"
+
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace foundation {
+class Environment;
+}
 
 namespace widgetkit {
+
+// The option identifiers offered for an intent widget's configuration, by kind (the gallery draws
+// each of them).
+using IntentOptionsSource = std::function<std::vector<std::string>(const std::string& kind)>;
+
+// This layer's settings in the process's environment (foundation::Environment::setting).
+struct HostSettings {
+    OperatingSystemVersion operatingSystemVersion;  // --os
+    IntentOptionsSource intentOptionsSource;        // set by the program's main
+    // WidgetCenter's state file, when not the one beside the app group's container.
+    std::optional<std::string> widgetStateFile;
+};
 
 struct DeviceOptions {
     std::optional<std::string> container;   // --container DIR
@@ -17,8 +38,12 @@ struct DeviceOptions {
     std::optional<std::string> iCloud;      // --icloud STATUS
 };
 
-// Applies the options through the foundation and cloudkit settings. On a malformed value nothing
-// is changed and the answer is a one-line message naming the option.
+// Sets the options in `environment` (the foundation values and the cloudkit and widgetkit
+// settings). On a malformed value `environment` is left as it was and the answer is a one-line
+// message naming the option.
+std::optional<std::string> applyDeviceOptions(const DeviceOptions& options, foundation::Environment& environment);
+// The same for the process: a copy of the current environment with the options applied becomes
+// the current one in one step, or, on a malformed value, nothing changes.
 std::optional<std::string> applyDeviceOptions(const DeviceOptions& options);
 
 // The app group's container directory of the main bundle's "AppGroupIdentifier" (with the

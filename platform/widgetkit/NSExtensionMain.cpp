@@ -1,6 +1,7 @@
 #include "platform/widgetkit/NSExtensionMain.h"
 
-#include "platform/coredata/NSPersistentStore.h"
+#include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/Environment.h"
 #include "platform/widgetkit/Gallery.h"
 #include "platform/widgetkit/SystemVersion.h"
 #include "platform/widgetkit/WidgetRenderer.h"
@@ -247,8 +248,11 @@ int NSExtensionMain(const std::vector<std::string>& arguments, const std::functi
 
 int NSExtensionMain(int argc, char** argv, const std::function<int()>& programMain) {
     // An extension reads the container that the host app writes; it never writes the store, and
-    // reading it leaves its files as they were, even while the app has it open.
-    coredata::NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+    // reading it leaves its files as they were, even while the app has it open. The request's
+    // device options are applied over this environment.
+    foundation::Environment environment = foundation::Environment::current();
+    environment.setSetting(coredata::StoreSettings{.opensExistingStoresForReadingOnly = true});
+    foundation::Environment::install(std::move(environment));
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return NSExtensionMain(arguments, programMain, std::cout, std::cerr);
 }

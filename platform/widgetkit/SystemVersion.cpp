@@ -1,12 +1,13 @@
 #include "platform/widgetkit/SystemVersion.h"
 
+#include "platform/foundation/Environment.h"
+#include "platform/widgetkit/HostEnvironment.h"
+
 #include <charconv>
 
 namespace widgetkit {
 
 namespace {
-OperatingSystemVersion gVersion;
-
 std::optional<int> parseNumber(std::string_view text) {
     // Digits only: no sign, no blank.
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -19,12 +20,20 @@ std::optional<int> parseNumber(std::string_view text) {
 }
 }  // namespace
 
-OperatingSystemVersion operatingSystemVersion() { return gVersion; }
-void setOperatingSystemVersion(OperatingSystemVersion version) { gVersion = version; }
+OperatingSystemVersion operatingSystemVersion() {
+    return foundation::Environment::current().readSetting<HostSettings>(
+        [](const HostSettings& settings) { return settings.operatingSystemVersion; });
+}
+
+void setOperatingSystemVersion(OperatingSystemVersion version) {
+    foundation::Environment::current().updateSetting<HostSettings>(
+        [&](HostSettings& settings) { settings.operatingSystemVersion = version; });
+}
 
 bool isOperatingSystemAtLeast(int majorVersion, int minorVersion) {
-    if (gVersion.majorVersion != majorVersion) return gVersion.majorVersion > majorVersion;
-    return gVersion.minorVersion >= minorVersion;
+    const OperatingSystemVersion version = operatingSystemVersion();
+    if (version.majorVersion != majorVersion) return version.majorVersion > majorVersion;
+    return version.minorVersion >= minorVersion;
 }
 
 std::optional<OperatingSystemVersion> parseOperatingSystemVersion(std::string_view text) {

@@ -1,5 +1,6 @@
 // The system version the extension runs on, for availability checks ("on 17 and later ...").
 // The host sets it once at start-up (`--os`), before any widget body is evaluated; read-only after.
+// It is the environment's HostSettings::operatingSystemVersion (HostEnvironment.h).
 #pragma once
 
 #include <optional>

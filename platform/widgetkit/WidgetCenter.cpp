@@ -1,6 +1,7 @@
 #include "platform/widgetkit/WidgetCenter.h"
 
 #include "platform/widgetkit/HostEnvironment.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileContents.h"
 
 #include <cerrno>
@@ -138,13 +139,18 @@ WidgetCenter& WidgetCenter::shared() {
 }
 
 std::string WidgetCenter::stateFilePath() const {
-    if (stateFilePath_) return *stateFilePath_;
+    if (auto path = foundation::Environment::current().readSetting<HostSettings>(
+            [](const HostSettings& settings) { return settings.widgetStateFile; }))
+        return *path;
     std::string container = appGroupContainerPath();
     while (container.size() > 1 && container.back() == '/') container.pop_back();
     return container + ".widgets.json";
 }
 
-void WidgetCenter::setStateFilePath(std::optional<std::string> path) { stateFilePath_ = std::move(path); }
+void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
+    foundation::Environment::current().updateSetting<HostSettings>(
+        [&](HostSettings& settings) { settings.widgetStateFile = std::move(path); });
+}
 
 void WidgetCenter::reloadAllTimelines() {
     std::lock_guard lock(gStateMutex);

@@ -48,7 +48,8 @@ public:
     void getCurrentConfigurations(const std::function<void(WidgetConfigurationsResult)>& completion);
 
     // Host side.
-    // The state file; by default beside the container of the main bundle's app group.
+    // The state file; by default beside the container of the main bundle's app group. Another one is
+    // the environment's HostSettings::widgetStateFile (nothing: back to the default).
     std::string stateFilePath() const;
     void setStateFilePath(std::optional<std::string> path);
     // Records an installed widget (once per kind, family and configuration). False when the state
@@ -59,7 +60,6 @@ public:
 
 private:
     WidgetCenter() = default;
-    std::optional<std::string> stateFilePath_;
 };
 
 }  // namespace widgetkit

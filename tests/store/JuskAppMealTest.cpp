@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSLog.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,7 @@ TEST(JuskAppMealTest, SetterRejectsQuantitiesThatAreNotPositive) {
 }
 
 TEST(JuskAppMealTest, FromFoodIsOneUnitNow) {
+    testsupport::ScopedEnvironment environment;
     foundation::Clock::setNow(*NSDate::fromISO8601("2026-12-14T09:30:00Z"));
     auto food = std::make_shared<JuskFoodPresentable>();
     auto p = JuskAppMeal::initWithFood(food);
@@ -125,7 +127,6 @@ TEST(JuskAppMealTest, FromFoodIsOneUnitNow) {
     EXPECT_EQ(p->timestamp(), NSDate::fromISO8601("2026-12-14T09:30:00Z"));
     EXPECT_EQ(p->food(), food);
     EXPECT_EQ(JuskAppMeal::initWithFood(food, NSNumber::withInteger(3))->dailyBreakdown(), 3);
-    foundation::Clock::setNow(std::nullopt);
 }
 
 TEST(JuskAppMealTest, FromAStoredMeal) {

@@ -4,6 +4,7 @@
 #include "platform/foundation/TextEncoding.h"
 #include "store/JuskServingPresentable.h"
 #include "tests/support/Mutations.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,7 @@ TEST(JuskServingPresentable, NameAndAmountCopiesAndEditServings) {
 }
 
 TEST(JuskServingPresentable, HundredQuantityServing) {
+    testsupport::ScopedEnvironment environment;
     foundation::AppLocalization::setStringLookup([](const std::string& key, const std::string&) {
         return key == "g" ? std::string("г") : key == "volume_ml" ? std::string("мл") : key;
     });
@@ -369,7 +371,6 @@ TEST(JuskServingPresentable, HundredQuantityServing) {
         s.setServingDescription(c.description);
         EXPECT_EQ(s.isHundredQuantityServing(), c.expected);
     }
-    foundation::AppLocalization::setStringLookup(nullptr);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "store/NSDate+Utilities.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,7 @@ protected:
         ASSERT_TRUE(NSTimeZone::setDefaultTimeZone("Europe/Berlin"));
         Clock::setNow(at("2026-12-14T10:00:00+01:00"));
     }
-    void TearDown() override {
-        Clock::setNow(std::nullopt);
-        NSTimeZone::resetDefaultTimeZone();
-        foundation::AppLocalization::setStringLookup(nullptr);
-        foundation::AppLocalization::setLocaleLookup(nullptr);
-    }
+    testsupport::ScopedEnvironment environment_;
 };
 
 }  // namespace

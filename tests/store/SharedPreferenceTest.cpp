@@ -2,6 +2,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/SharedPreference.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@ namespace {
 class SharedPreferenceTest : public ::testing::Test {
 protected:
     void SetUp() override { NSFileManager::defaultManager().setContainerOverride(container.path()); }
-    void TearDown() override { NSFileManager::defaultManager().setContainerOverride(std::nullopt); }
 
     std::filesystem::path suitePath() const {
         return container / "Library/Preferences/group.com.quorvane.tracker.plist";
@@ -36,6 +36,7 @@ protected:
         return read ? read.value->asDictionary() : PropertyList::Dictionary{};
     }
 
+    testsupport::ScopedEnvironment environment;
     testsupport::TempDir container;
 };
 
@@ -179,10 +180,12 @@ TEST_F(SharedPreferenceTest, NoAppGroupMeansAbsentValuesAndNoWrites) {
     testsupport::TempDir bundle;
     std::ofstream(bundle / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>x</string></dict></plist>)";
-    const auto original = foundation::NSBundle::mainBundle()->bundlePath();
-    foundation::NSBundle::setMainBundlePath(bundle.path());
-    SharedPreference p;
-    foundation::NSBundle::setMainBundlePath(original);
+    // Made while the main bundle names no group; used afterwards.
+    SharedPreference p = [&] {
+        testsupport::ScopedEnvironment environment;
+        foundation::NSBundle::setMainBundlePath(bundle.path());
+        return SharedPreference();
+    }();
 
     EXPECT_FALSE(p.sharedDefaults());
     writeSuite({{"kJuskWaterWidget", true}});  // even a suite on disk is not consulted

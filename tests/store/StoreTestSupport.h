@@ -2,6 +2,7 @@
 // program exactly as the host app's stand-in does, and opening the store written there.
 #pragma once
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include "store/DatastoreUtility.h"
@@ -26,10 +27,6 @@ class ContainerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         foundation::NSFileManager::defaultManager().setContainerOverride(container.path());
-        cloudkit::CKContainer::setSimulatedAnswer({});
-    }
-    void TearDown() override {
-        foundation::NSFileManager::defaultManager().setContainerOverride(std::nullopt);
         cloudkit::CKContainer::setSimulatedAnswer({});
     }
 
@@ -70,6 +67,7 @@ protected:
 
     std::filesystem::path documents() const { return container.path() / "Documents"; }
 
+    testsupport::ScopedEnvironment environment;
     testsupport::TempDir container;
     testsupport::TempDir scratch;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace JuskColors;
 using ui::UIColor;
@@ -44,11 +45,12 @@ TEST(JuskColors, NamedColoursComeFromTheCatalogue) {
 
 TEST(JuskColors, MissingCatalogueGivesNothing) {
     testsupport::TempDir empty;
-    auto previous = foundation::NSBundle::mainBundle()->bundlePath();
-    foundation::NSBundle::setMainBundlePath(empty.path());
-    EXPECT_FALSE(juskTextColor().has_value());
-    EXPECT_FALSE(juskCaloriesWidget().has_value());
-    foundation::NSBundle::setMainBundlePath(previous);
+    {
+        testsupport::ScopedEnvironment environment;
+        foundation::NSBundle::setMainBundlePath(empty.path());
+        EXPECT_FALSE(juskTextColor().has_value());
+        EXPECT_FALSE(juskCaloriesWidget().has_value());
+    }
     EXPECT_TRUE(juskTextColor().has_value());
 }
 

@@ -5,6 +5,7 @@
 #include "widgetdata/LocalizationManager.h"
 
 #include "platform/foundation/NSLocale.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        NSLocale::setPreferredLanguages(std::nullopt);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     // A bundle whose catalogue file holds `text` (no file when `text` is null).
     CustomServings catalogueOf(const char* text) {
         if (text) std::ofstream(dir_ / "CustomServings.plist") << text;
@@ -40,6 +38,7 @@ protected:
     static std::string plist(const std::string& body) {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
     }
+    testsupport::ScopedEnvironment environment_;
     fs::path dir_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSTimeZone.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ void write(const fs::path& path, const std::string& text) {
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedMain_ = NSBundle::mainBundle()->bundlePath();
         root_ = fs::temp_directory_path() / ("lang-dates-" + std::to_string(getpid()));
         write(root_ / "en.lproj/Localizable.strings",
               "\"today\" = \"Today\"; \"tomorrow\" = \"Tomorrow\"; \"yesterday\" = \"Yesterday\";");
@@ -43,19 +43,14 @@ protected:
               "\"today\" = \"Heute\"; \"tomorrow\" = \"Morgen\"; \"yesterday\" = \"Gestern\";");
         NSBundle::setMainBundlePath(root_);
     }
-    void TearDown() override {
-        Clock::setNow(std::nullopt);
-        NSTimeZone::resetDefaultTimeZone();
-        NSLocale::setPreferredLanguages(std::nullopt);
-        NSBundle::setMainBundlePath(savedMain_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
     void device(const char* now, const char* zone, const char* language) {
         Clock::setNow(at(now));
         ASSERT_TRUE(NSTimeZone::setDefaultTimeZone(zone));
         NSLocale::setPreferredLanguages(std::vector<std::string>{language});
     }
-    fs::path root_, savedMain_;
+    testsupport::ScopedEnvironment environment_;
+    fs::path root_;
 };
 
 }  // namespace

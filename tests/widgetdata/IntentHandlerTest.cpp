@@ -4,6 +4,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/StringsTable.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ void expectOptions(const std::vector<std::shared_ptr<T>>& options,
 }  // namespace
 
 TEST(IntentHandler, OptionsInOrderWithTheirTextsAndDefaults) {
+    testsupport::ScopedEnvironment environment;
     NSLocale::setPreferredLanguages(std::vector<std::string>{"de-CH"});
     const StringsTable german = tableOf("de");
     IntentHandler handler;

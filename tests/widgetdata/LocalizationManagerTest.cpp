@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@ class LocalizationFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         static int serial = 0;
-        savedMain_ = NSBundle::mainBundle()->bundlePath();
         root_ = fs::temp_directory_path() / ("lang-l10n-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
         write(root_ / "en.lproj/Localizable.strings",
               "\"energy\" = \"Energy\"; \"empty.ru\" = \"English text\"; \"empty.both\" = \"\";"
@@ -48,17 +48,14 @@ protected:
         write(root_ / "pl.lproj/Localizable.strings", "\"plain.count\" = \"%d szt.\";");
         NSBundle::setMainBundlePath(root_);
     }
-    void TearDown() override {
-        NSLocale::setPreferredLanguages(std::nullopt);
-        NSBundle::setMainBundlePath(savedMain_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
     // A manager created while the device prefers `language`.
     static std::unique_ptr<LocalizationManager> managerFor(const std::string& language) {
         NSLocale::setPreferredLanguages(std::vector<std::string>{language});
         return std::make_unique<LocalizationManager>();
     }
-    fs::path root_, savedMain_;
+    testsupport::ScopedEnvironment environment_;
+    fs::path root_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsDict.h"
 #include "platform/foundation/StringsTable.h"
+#include "tests/support/ScopedEnvironment.h"
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/strenum.h>
@@ -346,6 +347,7 @@ TEST(LocalizationTablesTest, EveryCatalogueUnitIsARequiredCountFormat) {
 // The words the shipped tables give through the app's own lookup, for counts whose plural
 // category differs by language.
 TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
+  testsupport::ScopedEnvironment environment;
   using foundation::NSLocale;
   struct Case {
     const char* language;
@@ -395,12 +397,12 @@ TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
     }
     EXPECT_EQ(text, c.text) << c.language << " " << c.key << " " << c.count;
   }
-  NSLocale::setPreferredLanguages(std::nullopt);
 }
 
 // The catalogue finds a unit by its name for one; two units with the same name in a language
 // would leave one of them nameless there.
 TEST(LocalizationTablesTest, CatalogueUnitsHaveDistinctNamesInEveryLanguage) {
+  testsupport::ScopedEnvironment environment;
   using foundation::NSLocale;
   auto read = PropertyListSerialization::readFile(resourcesDir() + "/CustomServings.plist");
   ASSERT_TRUE(read && read.value->isDictionary());
@@ -416,7 +418,6 @@ TEST(LocalizationTablesTest, CatalogueUnitsHaveDistinctNamesInEveryLanguage) {
       EXPECT_TRUE(fresh) << lang << ": " << key << " and " << it->second << " are both \"" << name << "\"";
     }
   }
-  NSLocale::setPreferredLanguages(std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,14 @@ std::string table(const char* tag) {
 class WaterTexts : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedMain_ = NSBundle::mainBundle()->bundlePath();
         root_ = fs::temp_directory_path() / ("lang-water-" + std::to_string(getpid()));
         write(root_ / "en.lproj/Measurement.strings", table("en"));
         write(root_ / "de.lproj/Measurement.strings", table("de"));
         NSBundle::setMainBundlePath(root_);
     }
-    void TearDown() override {
-        NSLocale::setPreferredLanguages(std::nullopt);
-        NSBundle::setMainBundlePath(savedMain_);
-        fs::remove_all(root_);
-    }
-    fs::path root_, savedMain_;
+    void TearDown() override { fs::remove_all(root_); }
+    testsupport::ScopedEnvironment environment_;
+    fs::path root_;
 };
 
 }  // namespace

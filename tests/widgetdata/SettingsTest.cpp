@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempDir.h"
 #include "widgetdata/Settings.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ protected:
         token = NSNotificationCenter::defaultCenter().addObserverForName(
             JuskEmptySettingsInitializedNotification, [this](const foundation::NSNotification&) { ++notifications; });
     }
-    void TearDown() override {
-        NSNotificationCenter::defaultCenter().removeObserver(token);
-        foundation::NSFileManager::defaultManager().setContainerOverride(std::nullopt);
-    }
+    void TearDown() override { NSNotificationCenter::defaultCenter().removeObserver(token); }
     std::filesystem::path file() const { return container / "Settings.plist"; }
     void write(const PropertyList::Dictionary& values, PropertyListFormat format = PropertyListFormat::xml) {
         ASSERT_TRUE(PropertyListSerialization::writeFile(file(), PropertyList(values), format));
@@ -39,6 +37,7 @@ protected:
         return read ? read.value->asDictionary() : PropertyList::Dictionary{};
     }
 
+    testsupport::ScopedEnvironment environment;
     testsupport::TempDir container;
     NSNotificationCenter::Token token = 0;
     int notifications = 0;
@@ -66,15 +65,14 @@ void expectDefaults(const Settings& s) {
 // The test bundle without an "AppGroupIdentifier" for one scope.
 class BundleWithoutAppGroup {
 public:
-    BundleWithoutAppGroup() : original_(foundation::NSBundle::mainBundle()->bundlePath()) {
+    BundleWithoutAppGroup() {
         std::ofstream(dir_ / "Info.plist") << "<plist><dict><key>AppGroupIdentifier</key><integer>5</integer></dict></plist>";
         foundation::NSBundle::setMainBundlePath(dir_.path());
     }
-    ~BundleWithoutAppGroup() { foundation::NSBundle::setMainBundlePath(original_); }
 
 private:
+    testsupport::ScopedEnvironment environment_;
     testsupport::TempDir dir_;
-    std::filesystem::path original_;
 };
 
 }  // namespace

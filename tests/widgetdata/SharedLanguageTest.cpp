@@ -4,6 +4,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSLocale.h"
 #include "store/SharedPreference.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,8 @@ protected:
         NSFileManager::defaultManager().setContainerOverride(container_);
         NSLocale::setPreferredLanguages(std::vector<std::string>{"ru-RU"});
     }
-    void TearDown() override {
-        NSFileManager::defaultManager().setContainerOverride(std::nullopt);
-        NSLocale::setPreferredLanguages(std::nullopt);
-        fs::remove_all(container_);
-    }
+    void TearDown() override { fs::remove_all(container_); }
+    testsupport::ScopedEnvironment environment_;
     fs::path container_;
 };
 
@@ -66,6 +64,7 @@ TEST_F(SharedLanguage, AssigningRecordsTheDeviceLanguage) {
 }
 
 TEST(AppLocalizationHook, TheAppLookupFollowsTheAppLanguage) {
+    testsupport::ScopedEnvironment environment;
     // Ukrainian is not an app language: the device locale says "uk", the app's locale English.
     NSLocale::setPreferredLanguages(std::vector<std::string>{"uk"});
     EXPECT_EQ(foundation::AppLocalization::locale().languageCode(), "uk");
@@ -74,7 +73,4 @@ TEST(AppLocalizationHook, TheAppLookupFollowsTheAppLanguage) {
     EXPECT_EQ(foundation::AppLocalization::localizedString("today"), localizedString("today"));
     EXPECT_EQ(foundation::AppLocalization::localizedString("unit.ml %d", "Measurement"),
               localizedString("unit.ml %d", std::string("Measurement")));
-    foundation::AppLocalization::setStringLookup(nullptr);
-    foundation::AppLocalization::setLocaleLookup(nullptr);
-    NSLocale::setPreferredLanguages(std::nullopt);
 }

@@ -12,6 +12,7 @@
 #include "widgetdata/LocalizationManager.h"
 
 #include "platform/foundation/NSLocale.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         NSLocale::setPreferredLanguages(std::vector<std::string>{"en"});
         ASSERT_EQ(LocalizationManager::shared().currentLanguageCode(), "en");
     }
-    void TearDown() override { NSLocale::setPreferredLanguages(std::nullopt); }
+    testsupport::ScopedEnvironment environment_;
 };
 
 struct Serving {

@@ -1,4 +1,5 @@
 #include "widgetdata/WidgetManager.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ protected:
         std::filesystem::remove(path_);
         WidgetCenter::shared().setStateFilePath(path_.string());
     }
-    void TearDown() override {
-        WidgetCenter::shared().setStateFilePath(std::nullopt);
-        std::filesystem::remove(path_);
-    }
+    void TearDown() override { std::filesystem::remove(path_); }
     // The success answer; fails the test when the failure block is called instead.
     std::vector<WidgetManager::ConfigurationInfo> installed() {
         std::vector<WidgetManager::ConfigurationInfo> answer;
@@ -37,6 +35,7 @@ protected:
     void install(const char* kind, WidgetFamily family) {
         ASSERT_TRUE(WidgetCenter::shared().addConfiguration(WidgetInfo{kind, family, std::nullopt}));
     }
+    testsupport::ScopedEnvironment environment_;
     std::filesystem::path path_;
 };
 

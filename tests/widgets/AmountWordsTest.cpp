@@ -16,6 +16,7 @@
 #include "platform/foundation/NSTimeZone.h"
 #include "store/SharedPreference.h"
 #include "widgetdata/LocalizationManager.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,6 @@ protected:
     }
     void TearDown() override {
         SharedPreference::shared().setCustomLanguageCode(std::nullopt);
-        foundation::Clock::setNow(std::nullopt);
-        foundation::NSTimeZone::resetDefaultTimeZone();
-        foundation::NSLocale::setPreferredLanguages(std::nullopt);
-        foundation::NSFileManager::defaultManager().setContainerOverride(std::nullopt);
         fs::remove_all(container_);
     }
     static NSDate now() { return *NSDate::fromISO8601("2026-12-14T12:00:00Z"); }
@@ -110,6 +107,7 @@ protected:
         for (const char* wrong : GetParam().wrong) EXPECT_NE(word, wrong) << shown;
     }
 
+    testsupport::ScopedEnvironment environment_;
     fs::path container_;
 };
 

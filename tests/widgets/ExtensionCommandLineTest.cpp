@@ -6,6 +6,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "store/DatastoreUtility.h"
 #include "tests/support/UTF16.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <map>
 
@@ -138,6 +139,7 @@ TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouc
 // what the app has saved (as if it had been there from the start), and the extension leaves the
 // files, the log and its index included, exactly as the app left them.
 TEST_F(ExtensionCommandLineTest, ReadsWhatTheOpenAppSavesAndLeavesTheAppsFilesAlone) {
+    testsupport::ScopedEnvironment environment;
     auto description = harness::baseDescription();
     auto container = seed(description);
     auto& files = foundation::NSFileManager::defaultManager();
@@ -161,7 +163,6 @@ TEST_F(ExtensionCommandLineTest, ReadsWhatTheOpenAppSavesAndLeavesTheAppsFilesAl
             EXPECT_EQ(live.body()["entry"], expected.body()["entry"]) << calories;
         }
     }
-    files.setContainerOverride(std::nullopt);
 }
 
 // A settings file that the host app wrote in UTF-16 gives the widgets its goals, as the same file

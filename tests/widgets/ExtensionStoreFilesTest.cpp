@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "store/DatastoreUtility.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <sys/stat.h>
 
@@ -192,6 +193,7 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
     const fs::path seeded = seed(description);
     const fs::path withOpenApp = dir_ / "open-app";
     {
+        testsupport::ScopedEnvironment environment;
         fs::copy(seeded, withOpenApp, fs::copy_options::recursive);
         auto& files = foundation::NSFileManager::defaultManager();
         files.setContainerOverride(withOpenApp);
@@ -206,7 +208,6 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
         }
         // The copy is what a crash of the app would leave: the files as they are now.
         fs::copy(withOpenApp, dir_ / "hot", fs::copy_options::recursive);
-        files.setContainerOverride(std::nullopt);
     }
     ASSERT_GT(fs::file_size(dir_ / "hot" / companion(kStore, "-wal")), 0u);
 

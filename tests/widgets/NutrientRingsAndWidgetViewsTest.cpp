@@ -28,10 +28,6 @@ protected:
         WidgetDrawingTest::SetUp();
         widgetkit::setOperatingSystemVersion({17, 0});
     }
-    void TearDown() override {
-        WidgetDrawingTest::TearDown();
-        widgetkit::setOperatingSystemVersion({17, 0});
-    }
 };
 
 const CGSize kSmall{170, 170}, kMedium{364, 170}, kLarge{364, 382};

@@ -15,6 +15,7 @@
 
 #include "tests/platform/ui/FixedTextMeasurer.h"
 #include "tests/support/ExpectedFile.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace widget_drawing {
 
@@ -29,7 +30,7 @@ protected:
         foundation::NSTimeZone::setDefaultTimeZone("UTC");
         foundation::Clock::setNow(kNow);
     }
-    void TearDown() override { foundation::Clock::setNow(std::nullopt); }
+    testsupport::ScopedEnvironment environment_;
 };
 
 inline ui::DisplayList draw(const ui::View& v, ui::WidgetFamily family, ui::CGSize size) {

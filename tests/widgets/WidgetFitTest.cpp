@@ -24,6 +24,7 @@
 #include "store/SharedPreference.h"
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/WidgetFormattingHelper.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -431,9 +432,6 @@ protected:
     }
     void TearDown() override {
         preferences().setCustomLanguageCode(std::nullopt);
-        foundation::Clock::setNow(std::nullopt);
-        foundation::NSFileManager::defaultManager().setContainerOverride(std::nullopt);
-        foundation::NSLocale::setPreferredLanguages(std::nullopt);
         fs::remove_all(container_);
     }
     // Lives as long as the shared manager that is handed it.
@@ -441,6 +439,7 @@ protected:
         static SharedPreference preferences;
         return preferences;
     }
+    testsupport::ScopedEnvironment environment_;
     fs::path container_;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/cloudkit/CKContainer.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,10 @@ Answer ask(std::chrono::milliseconds wait) {
     return cell->a;
 }
 
-struct Restore {
-    ~Restore() { CKContainer::setSimulatedAnswer({}); }
-};
-
 }  // namespace
 
 TEST(CKContainer, TheIcloudOptionChoosesTheAnswer) {
-    Restore restore;
+    testsupport::ScopedEnvironment environment;
     const std::pair<const char*, CKAccountStatus> cases[] = {
         {"available", CKAccountStatus::CKAccountStatusAvailable},
         {"no-account", CKAccountStatus::CKAccountStatusNoAccount},
@@ -66,14 +63,14 @@ TEST(CKContainer, TheIcloudOptionChoosesTheAnswer) {
 }
 
 TEST(CKContainer, DefaultIsNoAccountAndNoAnswerNeverCalls) {
-    Restore restore;
+    testsupport::ScopedEnvironment environment;
     EXPECT_EQ(CKContainer::simulatedAnswer().status, CKAccountStatus::CKAccountStatusNoAccount);
     ASSERT_TRUE(CKContainer::setSimulatedAnswerFromOption("no-answer"));
     EXPECT_FALSE(ask(std::chrono::milliseconds(200)).answered);
 }
 
 TEST(CKContainer, AnErrorReachesTheCompletion) {
-    Restore restore;
+    testsupport::ScopedEnvironment environment;
     CKContainer::setSimulatedAnswer({CKAccountStatus::CKAccountStatusCouldNotDetermine, CKError{"CKErrorDomain", 3, "Network Unavailable"}});
     Answer a = ask(std::chrono::seconds(10));
     ASSERT_TRUE(a.answered);

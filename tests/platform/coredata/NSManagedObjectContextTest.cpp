@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSLog.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@ public:
 };
 
 struct Diary : ::testing::Test {
+    testsupport::ScopedEnvironment environment;
     TempDir dir;
     std::shared_ptr<const NSManagedObjectModel> model = testmodel::loadModel(dir);
     std::string path = dir.file("Test.sqlite");

@@ -1,5 +1,6 @@
 #include "platform/foundation/AppLocalization.h"
 #include "platform/foundation/NSBundle.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ using foundation::NSBundle;
 using foundation::NSLocale;
 
 TEST(AppLocalization, InstalledLookupReplacesTheBundlesTables) {
+    testsupport::ScopedEnvironment environment;
     const std::string fromBundle = NSBundle::mainBundle()->localizedStringForKey("tomorrow", std::nullopt, std::nullopt);
     EXPECT_EQ(AppLocalization::localizedString("tomorrow"), fromBundle);
     EXPECT_EQ(AppLocalization::localizedString("no.such.key.anywhere"), "no.such.key.anywhere");

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSStringLocalized.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,8 @@ protected:
         write(root_ / "ru.lproj/Measurement.strings", "\"unit.cup %d\" = \"ignored\"; \"unit.ml %d\" = \"%d мл\";");
         write(root_ / "pt.lproj/Localizable.strings", "\"energy\" = \"Energia\";");
     }
-    void TearDown() override {
-        NSLocale::setPreferredLanguages(std::nullopt);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
+    testsupport::ScopedEnvironment environment_;
     fs::path root_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ TEST(NSBundle, ResourceLookup) {
     EXPECT_EQ(bundle->URLForResource("Jusk.momd", ""), dir / "Jusk.momd");
     EXPECT_FALSE(NSBundle::bundleWithPath(dir / "nothing"));
 
-    const auto original = NSBundle::mainBundle()->bundlePath();
+    testsupport::ScopedEnvironment environment;
     NSBundle::setMainBundlePath(dir.path());
     EXPECT_EQ(NSBundle::mainBundle()->bundlePath(), dir.path());
-    NSBundle::setMainBundlePath(original);
 }

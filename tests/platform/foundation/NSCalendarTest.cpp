@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSCalendar.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ TEST(NSTimeZone, NamesAndOffsets) {
 }
 
 TEST(NSTimeZone, DefaultZoneCanBeReplaced) {
+    testsupport::ScopedEnvironment environment;
     EXPECT_FALSE(NSTimeZone::setDefaultTimeZone("Not/AZone"));
     ASSERT_TRUE(NSTimeZone::setDefaultTimeZone("America/New_York"));
     EXPECT_EQ(NSTimeZone::defaultTimeZone().name(), "America/New_York");
@@ -79,6 +81,7 @@ TEST(NSCalendar, AddingDaysKeepsWallTimeAcrossDST) {
 }
 
 TEST(NSCalendar, TodayTomorrowYesterdayUseTheClock) {
+    testsupport::ScopedEnvironment environment;
     Clock::setNow(at("2026-12-14T22:30:00Z"));  // 23:30 in Berlin
     auto cal = in("Europe/Berlin");
     struct Case { const char* date; bool today, tomorrow, yesterday; };
@@ -95,5 +98,4 @@ TEST(NSCalendar, TodayTomorrowYesterdayUseTheClock) {
         EXPECT_EQ(cal.isDateInTomorrow(at(c.date)), c.tomorrow);
         EXPECT_EQ(cal.isDateInYesterday(at(c.date)), c.yesterday);
     }
-    Clock::setNow(std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSDate.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(NSDate, ISO8601OffsetsAndRejects) {
 }
 
 TEST(NSDate, ClockOverrideFixesNow) {
+    testsupport::ScopedEnvironment environment;
     const NSDate fixed = *NSDate::fromISO8601("2026-12-14T05:58:24Z");
     Clock::setNow(fixed);
     EXPECT_EQ(NSDate::now(), fixed);

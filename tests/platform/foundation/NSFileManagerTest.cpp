@@ -1,5 +1,6 @@
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ private:
 }  // namespace
 
 TEST(NSFileManager, ContainerOfAGroup) {
+    testsupport::ScopedEnvironment environment;
     auto& fm = NSFileManager::defaultManager();
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
@@ -47,7 +49,6 @@ TEST(NSFileManager, ContainerOfAGroup) {
     EXPECT_FALSE(fm.containerURLForSecurityApplicationGroupIdentifier("../escape"));
     fm.setContainerOverride(std::filesystem::path("/tmp/box"));
     EXPECT_EQ(fm.containerURLForSecurityApplicationGroupIdentifier("group.a"), std::filesystem::path("/tmp/box"));
-    fm.setContainerOverride(std::nullopt);
 }
 
 TEST(NSFileManager, FileOperations) {

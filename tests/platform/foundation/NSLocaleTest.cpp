@@ -1,4 +1,5 @@
 #include "platform/foundation/NSLocale.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ TEST(NSLocale, SeparatorsComeFromTheLocale) {
 }
 
 TEST(NSLocale, PreferredLanguagesFollowTheSettingThenLANG) {
+    testsupport::ScopedEnvironment environment;
     const char* saved = std::getenv("LANG");
     std::string savedValue = saved ? saved : "";
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ namespace {
 class UserDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override { NSFileManager::defaultManager().setContainerOverride(dir.path()); }
-    void TearDown() override { NSFileManager::defaultManager().setContainerOverride(std::nullopt); }
     std::filesystem::path suitePath() const { return dir / "Library/Preferences/group.test.plist"; }
     void writeSuite(const PropertyList::Dictionary& values) {
         std::filesystem::create_directories(suitePath().parent_path());

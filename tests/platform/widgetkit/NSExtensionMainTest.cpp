@@ -2,8 +2,10 @@
 
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/widgetkit/SystemVersion.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +116,7 @@ struct Answer {
 
 class NSExtensionMainTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        foundation::Clock::setNow(std::nullopt);
-        foundation::NSTimeZone::resetDefaultTimeZone();
-        setOperatingSystemVersion({17, 0});
-        cloudkit::CKContainer::setSimulatedAnswer({});
-    }
+    testsupport::ScopedEnvironment environment_;
 
     Answer run(std::vector<std::string> arguments) {
         std::ostringstream out, err;
@@ -216,6 +213,61 @@ TEST_F(NSExtensionMainTest, BadRequestsGiveOneLineAndStatusTwo) {
     EXPECT_FALSE(foundation::Clock::overriddenNow().has_value());
 }
 
+// Every device value the options reach, as one text.
+std::string describe(const foundation::Environment& e) {
+    std::ostringstream s;
+    auto now = e.fixedNow();
+    s << "now=" << (now ? now->iso8601() : "system") << " zone=" << e.timeZoneName().value_or("system")
+      << " container=" << (e.containerOverride() ? e.containerOverride()->string() : "default") << " languages=";
+    if (auto languages = e.preferredLanguages()) {
+        for (const auto& l : *languages) s << l << ",";
+    } else {
+        s << "LANG";
+    }
+    auto os = e.setting<HostSettings>().operatingSystemVersion;
+    auto answer = e.setting<cloudkit::AccountSettings>().answer;
+    s << " os=" << os.majorVersion << "." << os.minorVersion << "." << os.patchVersion
+      << " icloud=" << (answer.status ? static_cast<long>(*answer.status) : -1L);
+    return s.str();
+}
+
+TEST_F(NSExtensionMainTest, OneBadDeviceOptionLeavesTheWholeEnvironmentAsItWas) {
+    // Every other option is good and would change something.
+    const DeviceOptions good{"/tmp/box", "2026-12-14T05:58:24Z", "de", "Asia/Tokyo", "16.4", "available"};
+    struct Case {
+        const char* named;
+        std::function<void(DeviceOptions&)> spoil;
+    };
+    const Case cases[] = {
+        {"--container", [](DeviceOptions& o) { o.container = ""; }},
+        {"--now", [](DeviceOptions& o) { o.now = "yesterday"; }},
+        {"--lang", [](DeviceOptions& o) { o.language = ""; }},
+        {"--tz", [](DeviceOptions& o) { o.timeZone = "Mars/Olympus"; }},
+        {"--os", [](DeviceOptions& o) { o.osVersion = "17.1."; }},
+        {"--icloud", [](DeviceOptions& o) { o.iCloud = "maybe"; }},
+    };
+    const std::string before = describe(foundation::Environment::current());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        DeviceOptions options = good;
+        c.spoil(options);
+        auto error = applyDeviceOptions(options);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->rfind(c.named, 0), 0u) << *error;
+        EXPECT_EQ(describe(foundation::Environment::current()), before);
+        EXPECT_EQ(foundation::NSTimeZone::defaultTimeZone().name(), "UTC");
+
+        foundation::Environment built;
+        const std::string untouched = describe(built);
+        EXPECT_TRUE(applyDeviceOptions(options, built));
+        EXPECT_EQ(describe(built), untouched);
+    }
+    // The good options together change every value, in one step.
+    ASSERT_FALSE(applyDeviceOptions(good));
+    EXPECT_EQ(describe(foundation::Environment::current()),
+              "now=2026-12-14T05:58:24Z zone=Asia/Tokyo container=/tmp/box languages=de, os=16.4.0 icloud=1");
+}
+
 TEST_F(NSExtensionMainTest, DeviceOptionsReachTheProcessSettings) {
     auto a = run({"widgets", "--now", "2026-12-14T05:58:24+01:00", "--tz", "Europe/Berlin", "--icloud", "available",
                   "--os", "16.4"});
@@ -230,9 +282,11 @@ TEST_F(NSExtensionMainTest, DeviceOptionsReachTheProcessSettings) {
     EXPECT_TRUE(isOperatingSystemAtLeast(17, 1));
     EXPECT_FALSE(isOperatingSystemAtLeast(17, 2));
     EXPECT_EQ(operatingSystemVersion().patchVersion, 2);
-    // The default account answer is "no account", answered at once.
-    TearDown();
-    run({"widgets"});
+}
+
+TEST_F(NSExtensionMainTest, TheDefaultAccountAnswerIsNoAccount) {
+    // "No account", answered at once.
+    ASSERT_EQ(run({"widgets"}).status, 0);
     EXPECT_EQ(cloudkit::CKContainer::simulatedAnswer().status, cloudkit::CKAccountStatus::CKAccountStatusNoAccount);
 }
 
@@ -267,12 +321,12 @@ TEST(SystemVersionTest, ParsesAndCompares) {
             EXPECT_EQ(std::make_tuple(v->majorVersion, v->minorVersion, v->patchVersion), *c.version) << c.text;
         }
     }
+    testsupport::ScopedEnvironment environment;
     setOperatingSystemVersion({16, 4});
     EXPECT_TRUE(isOperatingSystemAtLeast(15));
     EXPECT_TRUE(isOperatingSystemAtLeast(16, 4));
     EXPECT_FALSE(isOperatingSystemAtLeast(16, 5));
     EXPECT_FALSE(isOperatingSystemAtLeast(17));
-    setOperatingSystemVersion({17, 0});
 }
 
 TEST(WidgetFamilyTest, NamesAndSizes) {

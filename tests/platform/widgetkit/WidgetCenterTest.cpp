@@ -1,6 +1,7 @@
 #include "platform/widgetkit/WidgetCenter.h"
 
 #include "platform/foundation/Clock.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ protected:
         path_ = (dir_ / "container.widgets.json").string();
         WidgetCenter::shared().setStateFilePath(path_);
     }
-    void TearDown() override {
-        WidgetCenter::shared().setStateFilePath(std::nullopt);
-        foundation::Clock::setNow(std::nullopt);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
     WidgetConfigurationsResult current() {
         WidgetConfigurationsResult result;
         int calls = 0;
@@ -43,6 +40,7 @@ protected:
         EXPECT_EQ(calls, 1);
         return result;
     }
+    testsupport::ScopedEnvironment environment_;
     std::filesystem::path dir_;
     std::string path_;
 };

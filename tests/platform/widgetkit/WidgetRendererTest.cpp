@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/View.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -178,11 +179,6 @@ std::pair<int, int> pngSize(const std::string& bytes) {
 class WidgetRendererTest : public ::testing::Test {
 protected:
     void SetUp() override { WidgetCenter::shared().setStateFilePath((dir / "state.json").string()); }
-    void TearDown() override {
-        WidgetCenter::shared().setStateFilePath(std::nullopt);
-        setIntentOptionsSource(nullptr);
-        foundation::Clock::setNow(std::nullopt);
-    }
 
     Answer run(std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--now", kStart});
@@ -204,6 +200,7 @@ protected:
         return widgets;
     }
 
+    testsupport::ScopedEnvironment environment;
     testsupport::TempDir dir;
 };
 

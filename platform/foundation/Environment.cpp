@@ -1,0 +1,229 @@
+#include "platform/foundation/Environment.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSTimeZone.h"
+
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace foundation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The zone of `TZ` when it names a known zone, else the host's, else UTC.
+std::string systemZoneName() {
+    if (const char* env = std::getenv("TZ"); env && *env) {
+        std::string name(env[0] == ':' ? env + 1 : env);
+        if (NSTimeZone::timeZoneWithName(name)) return name;
+    }
+    std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::detectHostTimeZone());
+    if (!tz) return "UTC";
+    icu::UnicodeString uid;
+    tz->getID(uid);
+    std::string out;
+    uid.toUTF8String(out);
+    return out.empty() || !NSTimeZone::timeZoneWithName(out) ? "UTC" : out;
+}
+
+// Formatters that take ICU's default zone follow the device zone of the current environment.
+void adoptProcessZone(const std::string& name) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+    if (zone && *zone != icu::TimeZone::getUnknown()) icu::TimeZone::adoptDefault(zone.release());
+}
+
+fs::path executableDirectory() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+}  // namespace
+
+Environment::Environment() = default;
+
+Environment::Environment(const Environment& other) {
+    std::lock_guard lock(other.mutex_);
+    values_ = copyOf(other.values_);
+}
+
+Environment::Environment(Environment&& other) noexcept {
+    std::lock_guard lock(other.mutex_);
+    values_ = std::move(other.values_);
+    other.values_ = Values{};
+}
+
+Environment& Environment::operator=(const Environment& other) {
+    if (this == &other) return *this;
+    Values copy;
+    {
+        std::lock_guard lock(other.mutex_);
+        copy = copyOf(other.values_);
+    }
+    std::lock_guard lock(mutex_);
+    std::swap(values_, copy);
+    if (this == &current() && values_.timeZoneName != copy.timeZoneName) adoptProcessZone(effectiveZoneLocked());
+    return *this;
+}
+
+Environment& Environment::operator=(Environment&& other) noexcept {
+    if (this == &other) return *this;
+    Values moved;
+    {
+        std::lock_guard lock(other.mutex_);
+        moved = std::move(other.values_);
+        other.values_ = Values{};
+    }
+    std::lock_guard lock(mutex_);
+    std::swap(values_, moved);
+    if (this == &current() && values_.timeZoneName != moved.timeZoneName) adoptProcessZone(effectiveZoneLocked());
+    return *this;
+}
+
+Environment::~Environment() = default;
+
+Environment& Environment::current() {
+    // Never destroyed: threads that outlive main (a completion on a thread of its own) may still
+    // read it while the process exits.
+    static Environment* live = new Environment;
+    return *live;
+}
+
+Environment Environment::install(Environment next) {
+    Environment& live = current();
+    std::lock_guard lock(live.mutex_);
+    std::swap(live.values_, next.values_);
+    if (live.values_.timeZoneName != next.values_.timeZoneName) adoptProcessZone(live.effectiveZoneLocked());
+    return next;
+}
+
+Environment::Values Environment::copyOf(const Values& values) {
+    Values copy;
+    copy.fixedNow = values.fixedNow;
+    copy.timeZoneName = values.timeZoneName;
+    copy.systemTimeZoneName = values.systemTimeZoneName;
+    copy.mainBundle = values.mainBundle;
+    copy.containerOverride = values.containerOverride;
+    copy.preferredLanguages = values.preferredLanguages;
+    copy.stringLookup = values.stringLookup;
+    copy.localeLookup = values.localeLookup;
+    copy.slots.reserve(values.slots.size());
+    for (const auto& [type, slot] : values.slots) copy.slots.emplace_back(type, slot->clone());
+    return copy;
+}
+
+Environment::Slot* Environment::findSlot(std::type_index type) const {
+    for (const auto& [key, slot] : values_.slots) {
+        if (key == type) return slot.get();
+    }
+    return nullptr;
+}
+
+void Environment::addSlot(std::type_index type, std::unique_ptr<Slot> slot) const {
+    values_.slots.emplace_back(type, std::move(slot));
+}
+
+std::optional<NSDate> Environment::fixedNow() const {
+    std::lock_guard lock(mutex_);
+    return values_.fixedNow;
+}
+
+void Environment::setFixedNow(std::optional<NSDate> date) {
+    std::lock_guard lock(mutex_);
+    values_.fixedNow = date;
+}
+
+std::optional<std::string> Environment::timeZoneName() const {
+    std::lock_guard lock(mutex_);
+    return values_.timeZoneName;
+}
+
+bool Environment::setTimeZoneName(const std::string& name) {
+    if (!NSTimeZone::timeZoneWithName(name)) return false;
+    std::lock_guard lock(mutex_);
+    values_.timeZoneName = name;
+    if (this == &current()) adoptProcessZone(name);
+    return true;
+}
+
+void Environment::resetTimeZone() {
+    std::lock_guard lock(mutex_);
+    values_.timeZoneName.reset();
+    values_.systemTimeZoneName.reset();  // `TZ` is read again
+    if (this == &current()) adoptProcessZone(effectiveZoneLocked());
+}
+
+std::string Environment::effectiveTimeZoneName() const {
+    std::lock_guard lock(mutex_);
+    return effectiveZoneLocked();
+}
+
+const std::string& Environment::effectiveZoneLocked() const {
+    if (values_.timeZoneName) return *values_.timeZoneName;
+    if (!values_.systemTimeZoneName) values_.systemTimeZoneName = systemZoneName();
+    return *values_.systemTimeZoneName;
+}
+
+std::shared_ptr<NSBundle> Environment::mainBundle() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (values_.mainBundle) return values_.mainBundle;
+    }
+    // Opened outside the lock: reading the Info.plist may log, and the log reads the clock.
+    auto opened = std::make_shared<NSBundle>(executableDirectory());
+    std::lock_guard lock(mutex_);
+    if (!values_.mainBundle) values_.mainBundle = std::move(opened);
+    return values_.mainBundle;
+}
+
+void Environment::setMainBundle(std::shared_ptr<NSBundle> bundle) {
+    std::lock_guard lock(mutex_);
+    values_.mainBundle = std::move(bundle);
+}
+
+std::optional<fs::path> Environment::containerOverride() const {
+    std::lock_guard lock(mutex_);
+    return values_.containerOverride;
+}
+
+void Environment::setContainerOverride(std::optional<fs::path> dir) {
+    std::lock_guard lock(mutex_);
+    values_.containerOverride = std::move(dir);
+}
+
+std::optional<std::vector<std::string>> Environment::preferredLanguages() const {
+    std::lock_guard lock(mutex_);
+    return values_.preferredLanguages;
+}
+
+void Environment::setPreferredLanguages(std::optional<std::vector<std::string>> languages) {
+    std::lock_guard lock(mutex_);
+    values_.preferredLanguages = std::move(languages);
+}
+
+Environment::StringLookup Environment::stringLookup() const {
+    std::lock_guard lock(mutex_);
+    return values_.stringLookup;
+}
+
+void Environment::setStringLookup(StringLookup lookup) {
+    std::lock_guard lock(mutex_);
+    values_.stringLookup = std::move(lookup);
+}
+
+Environment::LocaleLookup Environment::localeLookup() const {
+    std::lock_guard lock(mutex_);
+    return values_.localeLookup;
+}
+
+void Environment::setLocaleLookup(LocaleLookup lookup) {
+    std::lock_guard lock(mutex_);
+    values_.localeLookup = std::move(lookup);
+}
+
+}  // namespace foundation
