@@ -21,7 +21,7 @@ std::string SQLQueryCompiler::where(const NSPredicate& p) {
 
 std::string SQLQueryCompiler::orderBy(const std::vector<NSSortDescriptor>& sorts) {
     const char* const keyPrefix = sortThroughIndex_ ? "" : "+";
-    if (sorts.empty()) return keyPrefix + std::string("t0.Z_PK");
+    if (sorts.empty()) return std::string(keyPrefix).append("t0.Z_PK");
     std::string out;
     for (const auto& s : sorts) {
         Resolved r = resolve(s.key());
@@ -91,7 +91,7 @@ SQLQueryCompiler::Resolved SQLQueryCompiler::resolve(const std::string& path) {
         prefix += key + ".";
         auto it = aliases_.find(prefix);
         if (it == aliases_.end()) {
-            std::string next = "t" + std::to_string(aliases_.size() + 1);
+            std::string next = std::string("t").append(std::to_string(aliases_.size() + 1));
             joins_.push_back("LEFT OUTER JOIN " + rel->destinationEntity->tableName() + " " + next + " ON " + alias + "." +
                              rel->columnName + " = " + next + ".Z_PK");
             it = aliases_.emplace(prefix, next).first;
