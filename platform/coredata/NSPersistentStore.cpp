@@ -1,18 +1,18 @@
 #include "platform/coredata/NSPersistentStore.h"
 
-#include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/coredata/NSSortDescriptor.h"
+#include "platform/coredata/SQLQueryCompiler.h"
+#include "platform/coredata/StoreError.h"
 #include "platform/coredata/StoreSettings.h"
+#include "platform/coredata/TableColumn.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -26,63 +26,15 @@ namespace coredata {
 
 namespace {
 
-constexpr const char* kCaseInsensitiveCollation = "NSCASEINSENSITIVE";
-constexpr int64_t kStoreVersion = 1;
-
 int caseInsensitiveCollate(void*, int la, const void* a, int lb, const void* b) {
     return NSSortDescriptor::caseInsensitiveCompare(std::string_view(static_cast<const char*>(a), static_cast<size_t>(la)),
                                                     std::string_view(static_cast<const char*>(b), static_cast<size_t>(lb)));
-}
-
-const char* columnType(NSAttributeType t) {
-    switch (t) {
-    case NSAttributeType::NSInteger16AttributeType:
-    case NSAttributeType::NSInteger32AttributeType:
-    case NSAttributeType::NSInteger64AttributeType:
-    case NSAttributeType::NSBooleanAttributeType: return "INTEGER";
-    case NSAttributeType::NSDecimalAttributeType:
-    case NSAttributeType::NSDoubleAttributeType:
-    case NSAttributeType::NSFloatAttributeType: return "FLOAT";
-    case NSAttributeType::NSDateAttributeType: return "TIMESTAMP";
-    case NSAttributeType::NSBinaryDataAttributeType: return "BLOB";
-    default: return "VARCHAR";
-    }
-}
-
-NSError storeError(int64_t code, const std::string& reason, const std::string& path, int sqliteCode = 0) {
-    NSErrorUserInfo info;
-    if (!path.empty()) info.set("NSFilePath", path);
-    if (sqliteCode) info.set(NSSQLiteErrorDomain, std::to_string(sqliteCode));
-    info.set("reason", reason);
-    return NSError(NSCocoaErrorDomain, code, std::move(info));
-}
-
-void setError(NSError* out, NSError e) {
-    if (out) *out = std::move(e);
 }
 
 uint32_t bigEndian(const unsigned char* p, int n) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
     return v;
-}
-
-// Every column of a root entity's table, in a fixed order, with the attribute that defines it.
-struct TableColumn {
-    std::string name;
-    const NSAttributeDescription* attribute = nullptr;  // null for a to-one link
-};
-
-std::vector<TableColumn> tableColumns(const NSEntityDescription* root) {
-    std::vector<TableColumn> out;
-    std::set<std::string> seen;
-    for (const NSEntityDescription* e : root->selfAndDescendants()) {
-        for (const auto& a : e->attributes())
-            if (!a.transient && seen.insert(a.columnName).second) out.push_back({a.columnName, &a});
-        for (const auto& r : e->relationships())
-            if (!r.toMany && seen.insert(r.columnName).second) out.push_back({r.columnName, nullptr});
-    }
-    return out;
 }
 
 size_t columnPosition(const std::vector<TableColumn>& cols, const std::string& name) {
@@ -148,301 +100,10 @@ int bindValue(sqlite3_stmt* st, int index, const NSPersistentStore::SQLValue& v,
     return std::visit(B{st, index, inserts}, v);
 }
 
-// Compiles a predicate and sort descriptors against an entity: joins for key paths through to-one
-// relationships, and the arguments as parameters in the order they appear in the SQL.
-class QueryCompiler {
-public:
-    explicit QueryCompiler(const NSEntityDescription* entity) : entity_(entity) {}
-
-    std::string where(const NSPredicate& p) {
-        // SQLite answers an OR of conditions through the indexes of its parts (each part reads
-        // only the records it matches) only when it expects that to be cheaper than one scan of
-        // the table, and without statistics of the data it hardly ever does when an index could
-        // also give the records in the requested order: saving the sort weighs more than reading
-        // every record. When every part can be found through an index, the order is therefore
-        // kept away from the indexes (a unary + on each sort key changes no value and no order).
-        sortThroughIndex_ = !(p.kind() == NSPredicate::Kind::orPredicate && p.subpredicates().size() > 1 &&
-                              std::all_of(p.subpredicates().begin(), p.subpredicates().end(),
-                                          [&](const NSPredicate& part) { return findsThroughIndex(part); }));
-        return compile(p);
-    }
-
-    // The ORDER BY terms; store order (by Z_PK) without sort descriptors.
-    std::string orderBy(const std::vector<NSSortDescriptor>& sorts) {
-        const char* const keyPrefix = sortThroughIndex_ ? "" : "+";
-        if (sorts.empty()) return keyPrefix + std::string("t0.Z_PK");
-        std::string out;
-        for (const auto& s : sorts) {
-            Resolved r = resolve(s.key());
-            if (!out.empty()) out += ", ";
-            out += keyPrefix + r.sql;
-            if (s.comparator() == NSSortDescriptor::Comparator::caseInsensitiveCompare)
-                out += std::string(" COLLATE ") + kCaseInsensitiveCollation;
-            out += s.ascending() ? " ASC" : " DESC";
-        }
-        return out;
-    }
-
-    std::string joins() const {
-        std::string out;
-        for (const auto& j : joins_) out += " " + j;
-        return out;
-    }
-    std::vector<NSPersistentStore::SQLValue>& binds() { return binds_; }
-
-private:
-    struct Resolved {
-        std::string sql;
-        const NSAttributeDescription* attribute = nullptr;
-        const NSRelationshipDescription* relationship = nullptr;
-    };
-
-    // Whether a record matching `p` can be found through an index: a comparison of an indexed
-    // attribute or to-one link of the entity itself with a value, alone or among the conditions of
-    // an AND.
-    bool findsThroughIndex(const NSPredicate& p) const {
-        using Kind = NSPredicate::Kind;
-        if (p.kind() == Kind::andPredicate) {
-            for (const NSPredicate& part : p.subpredicates())
-                if (findsThroughIndex(part)) return true;
-            return false;
-        }
-        if (p.kind() != Kind::comparison || p.predicateOperatorType() == NSPredicateOperatorType::notEqualTo) return false;
-        const NSExpression& l = p.leftExpression();
-        const NSExpression& r = p.rightExpression();
-        if (l.isKeyPath == r.isKeyPath) return false;
-        const NSExpression& key = l.isKeyPath ? l : r;
-        const NSExpression& value = l.isKeyPath ? r : l;
-        if (value.constant.isNil() || key.keyPath.find('.') != std::string::npos) return false;
-        if (const NSRelationshipDescription* rel = entity_->relationshipNamed(key.keyPath)) return !rel->toMany;
-        for (const NSEntityDescription* e = entity_; e; e = e->superentity())
-            for (const auto& index : e->fetchIndexes())
-                if (!index.elements.empty() && index.elements.front().property == key.keyPath) return true;
-        return false;
-    }
-
-    [[noreturn]] void unknown(const std::string& path) const {
-        throw NSException(NSInvalidArgumentException, "keypath " + path + " not found in entity " + entity_->name());
-    }
-
-    Resolved resolve(const std::string& path) {
-        const NSEntityDescription* current = entity_;
-        std::string alias = "t0", prefix;
-        size_t start = 0;
-        for (;;) {
-            size_t dot = path.find('.', start);
-            std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-            if (key.empty()) unknown(path);
-            if (dot == std::string::npos) {
-                Resolved r;
-                if ((r.attribute = current->attributeNamed(key)) && !r.attribute->transient) {
-                    r.sql = alias + "." + r.attribute->columnName;
-                    return r;
-                }
-                if ((r.relationship = current->relationshipNamed(key)) && !r.relationship->toMany) {
-                    r.attribute = nullptr;
-                    r.sql = alias + "." + r.relationship->columnName;
-                    return r;
-                }
-                unknown(path);
-            }
-            const NSRelationshipDescription* rel = current->relationshipNamed(key);
-            if (!rel || rel->toMany) unknown(path);
-            prefix += key + ".";
-            auto it = aliases_.find(prefix);
-            if (it == aliases_.end()) {
-                std::string next = "t" + std::to_string(aliases_.size() + 1);
-                joins_.push_back("LEFT OUTER JOIN " + rel->destinationEntity->tableName() + " " + next + " ON " + alias + "." +
-                                 rel->columnName + " = " + next + ".Z_PK");
-                it = aliases_.emplace(prefix, next).first;
-            }
-            alias = it->second;
-            current = rel->destinationEntity;
-            start = dot + 1;
-        }
-    }
-
-    NSPersistentStore::SQLValue constantValue(const PredicateArgument& a) const {
-        struct V {
-            NSPersistentStore::SQLValue operator()(std::monostate) const { return std::monostate{}; }
-            NSPersistentStore::SQLValue operator()(const foundation::NSNumber& n) const {
-                switch (n.kind()) {
-                case foundation::NSNumber::Kind::absent: return std::monostate{};
-                case foundation::NSNumber::Kind::real: return n.doubleValue();
-                default: return n.integerValue();
-                }
-            }
-            NSPersistentStore::SQLValue operator()(const std::string& s) const { return s; }
-            NSPersistentStore::SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
-            NSPersistentStore::SQLValue operator()(const NSData& d) const { return d; }
-            NSPersistentStore::SQLValue operator()(const NSManagedObjectPtr& o) const {
-                int64_t pk = o->objectID().primaryKey();
-                return pk ? pk : int64_t{-1};  // an unsaved object matches no stored link
-            }
-        };
-        return std::visit(V{}, a.value());
-    }
-
-    // An operand as SQL: a column, or a parameter holding the constant.
-    std::string operand(const NSExpression& e, bool& isNil) {
-        isNil = false;
-        if (e.isKeyPath) return resolve(e.keyPath).sql;
-        if (e.constant.isNil()) {
-            isNil = true;
-            return "NULL";
-        }
-        binds_.push_back(constantValue(e.constant));
-        return "?";
-    }
-
-    std::string compile(const NSPredicate& p) {
-        using Kind = NSPredicate::Kind;
-        switch (p.kind()) {
-        case Kind::truePredicate: return "1";
-        case Kind::falsePredicate: return "0";
-        case Kind::notPredicate: return "NOT COALESCE((" + compile(p.subpredicates()[0]) + "), 0)";
-        case Kind::andPredicate:
-        case Kind::orPredicate: {
-            if (p.subpredicates().empty()) return p.kind() == Kind::andPredicate ? "1" : "0";
-            std::string out = "(";
-            for (size_t i = 0; i < p.subpredicates().size(); ++i) {
-                if (i) out += p.kind() == Kind::andPredicate ? " AND " : " OR ";
-                out += compile(p.subpredicates()[i]);
-            }
-            return out + ")";
-        }
-        case Kind::comparison: break;
-        }
-        bool lNil, rNil;
-        std::string l = operand(p.leftExpression(), lNil);
-        std::string r = operand(p.rightExpression(), rNil);
-        NSPredicateOperatorType op = p.predicateOperatorType();
-        if (lNil || rNil) {
-            if (lNil && rNil) return op == NSPredicateOperatorType::equalTo ? "1" : "0";
-            const std::string& other = lNil ? r : l;
-            if (op == NSPredicateOperatorType::equalTo) return "(" + other + " IS NULL)";
-            if (op == NSPredicateOperatorType::notEqualTo) return "(" + other + " IS NOT NULL)";
-            return "0";  // an ordering against nothing never holds
-        }
-        switch (op) {
-        case NSPredicateOperatorType::equalTo: return "(" + l + " = " + r + ")";
-        case NSPredicateOperatorType::notEqualTo:
-            // An absent value differs from any present one.
-            if (p.leftExpression().isKeyPath && !p.rightExpression().isKeyPath)
-                return "(" + l + " <> " + r + " OR " + l + " IS NULL)";
-            if (!p.leftExpression().isKeyPath && p.rightExpression().isKeyPath)
-                return "(" + l + " <> " + r + " OR " + r + " IS NULL)";
-            return "(" + l + " IS NOT " + r + ")";
-        case NSPredicateOperatorType::lessThan: return "(" + l + " < " + r + ")";
-        case NSPredicateOperatorType::lessThanOrEqualTo: return "(" + l + " <= " + r + ")";
-        case NSPredicateOperatorType::greaterThan: return "(" + l + " > " + r + ")";
-        case NSPredicateOperatorType::greaterThanOrEqualTo: return "(" + l + " >= " + r + ")";
-        }
-        return "0";
-    }
-
-    const NSEntityDescription* entity_;
-    bool sortThroughIndex_ = true;
-    std::map<std::string, std::string> aliases_;
-    std::vector<std::string> joins_;
-    std::vector<NSPersistentStore::SQLValue> binds_;
-};
-
-// A minimal binary property list writer for the store metadata: dictionaries, ASCII strings and
-// integers are all it holds.
-class BinaryPlist {
-public:
-    struct Node {
-        enum Kind { integer, string, dictionary } kind;
-        int64_t number = 0;
-        std::string text;
-        std::vector<std::pair<std::string, Node>> members;
-    };
-    static Node str(std::string s) { return Node{Node::string, 0, std::move(s), {}}; }
-    static Node num(int64_t n) { return Node{Node::integer, n, {}, {}}; }
-
-    std::string write(const Node& root) {
-        flatten(root);
-        std::string out = "bplist00";
-        std::vector<uint64_t> offsets;
-        for (const Encoded& e : objects_) {
-            offsets.push_back(out.size());
-            out += e.bytes;
-            for (size_t ref : e.refs) appendBE(out, ref, 2);
-        }
-        uint64_t tableOffset = out.size();
-        for (uint64_t o : offsets) appendBE(out, o, 4);
-        out.append(6, '\0');
-        out += static_cast<char>(4);  // offset size
-        out += static_cast<char>(2);  // object reference size
-        appendBE(out, objects_.size(), 8);
-        appendBE(out, 0, 8);  // top object
-        appendBE(out, tableOffset, 8);
-        return out;
-    }
-
-private:
-    struct Encoded {
-        std::string bytes;
-        std::vector<size_t> refs;
-    };
-    static void appendBE(std::string& out, uint64_t v, int n) {
-        for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    }
-    static std::string lengthMarker(uint8_t type, size_t n) {
-        std::string out;
-        if (n < 15) {
-            out += static_cast<char>(type | n);
-        } else {
-            out += static_cast<char>(type | 0x0F);
-            out += static_cast<char>(0x13);
-            appendBE(out, n, 8);
-        }
-        return out;
-    }
-    size_t flatten(const Node& n) {
-        size_t index = objects_.size();
-        objects_.emplace_back();
-        if (n.kind == Node::integer) {
-            std::string b(1, static_cast<char>(0x13));
-            appendBE(b, static_cast<uint64_t>(n.number), 8);
-            objects_[index].bytes = b;
-        } else if (n.kind == Node::string) {
-            objects_[index].bytes = lengthMarker(0x50, n.text.size()) + n.text;
-        } else {
-            std::vector<size_t> keys, values;
-            for (const auto& [k, v] : n.members) keys.push_back(flatten(str(k)));
-            for (const auto& [k, v] : n.members) values.push_back(flatten(v));
-            objects_[index].bytes = lengthMarker(0xD0, n.members.size());
-            objects_[index].refs = keys;
-            objects_[index].refs.insert(objects_[index].refs.end(), values.begin(), values.end());
-        }
-        return index;
-    }
-    std::vector<Encoded> objects_;
-};
-
 }  // namespace
 
-std::string NSPersistentStore::metadataPropertyList() const {
-    BinaryPlist::Node hashes{BinaryPlist::Node::dictionary, 0, {}, {}};
-    for (const auto& [name, hash] : model_->entityVersionHashesByName()) hashes.members.emplace_back(name, BinaryPlist::str(hash));
-    BinaryPlist::Node root{BinaryPlist::Node::dictionary, 0, {}, {}};
-    root.members.emplace_back("NSPersistenceFrameworkVersion", BinaryPlist::num(kStoreVersion));
-    root.members.emplace_back("NSStoreModelVersionHashes", hashes);
-    root.members.emplace_back("NSStoreType", BinaryPlist::str(NSSQLiteStoreType));
-    root.members.emplace_back("NSStoreUUID", BinaryPlist::str(identifier_));
-    return BinaryPlist().write(root);
-}
-
 NSPersistentStore::~NSPersistentStore() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    readingChanged_.notify_all();
-    if (readingEnder_.joinable()) readingEnder_.join();
-    endReading();
+    reading_.close();
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
@@ -562,13 +223,13 @@ bool NSPersistentStore::openFile(NSError* error) {
         setError(error, storeError(NSFileReadCorruptFileError, sqlite3_errmsg(db_), path, rc));
         return false;
     }
-    if (tables.empty()) return createSchema(error);
+    if (tables.empty()) return schema_.create(db_, *model_, entities_, path, error);
     if (!tables.count("Z_METADATA") || !tables.count("Z_PRIMARYKEY")) {
         setError(error, storeError(NSPersistentStoreIncompatibleVersionHashError,
                                    "The file is a database, but not an object store (no Z_METADATA)", path));
         return false;
     }
-    return checkSchema(error);
+    return schema_.check(db_, entities_, path, error);
 }
 
 void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
@@ -635,7 +296,7 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     }
     sqlite3_extended_result_codes(*db, 0);
     sqlite3_busy_timeout(*db, 5000);
-    sqlite3_create_collation(*db, kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
+    sqlite3_create_collation(*db, SQLQueryCompiler::kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
     if (readOnly) sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (memory || readOnly) return true;
     int persist = 1;
@@ -750,41 +411,14 @@ bool NSPersistentStore::holdsTables(std::string* why) {
 
 void NSPersistentStore::beginReading() {
     if (!readOnly_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (reading_ && now - readingSince_ >= kReadingTime) endReading();
-    if (reading_) return;
-    followLogChanges();
-    if (!db_ || sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
-    reading_ = true;
-    readingSince_ = now;
-    if (!readingEnder_.joinable()) readingEnder_ = std::thread([this] { endReadingInTime(); });
-    readingChanged_.notify_all();
-}
-
-void NSPersistentStore::endReading() {
-    if (!reading_) return;
-    reading_ = false;
-    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-void NSPersistentStore::endReadingInTime() {
-    std::unique_lock lock(mutex_);
-    while (!closing_) {
-        if (!reading_) {
-            readingChanged_.wait(lock);
-        } else if (std::chrono::steady_clock::now() >= readingSince_ + kReadingTime) {
-            endReading();
-        } else {
-            readingChanged_.wait_until(lock, readingSince_ + kReadingTime);
-        }
-    }
+    reading_.begin([this] { followLogChanges(); });
 }
 
 bool NSPersistentStore::makeWritable(NSError* error) {
     if (!readOnly_) return true;
     // Only a save turns a reading store into a writing one: opening it never does.
     if (opening_) return false;
-    endReading();
+    reading_.end();
     // The reading connection is closed first: connections of one process to one file share its
     // log index, and while the reading one has it open read only, a writer opened beside it could
     // not write either.
@@ -797,153 +431,6 @@ bool NSPersistentStore::makeWritable(NSError* error) {
     disconnect();
     if (!connect(true, &db_, nullptr)) disconnect();
     return false;
-}
-
-bool NSPersistentStore::createSchema(NSError* error) {
-    std::string sql = "BEGIN;";
-    sql += "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER);";
-    sql += "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
-    std::set<const NSEntityDescription*> roots;
-    for (const NSEntityDescription* e : entities_) roots.insert(e->rootEntity());
-    for (const NSEntityDescription* root : roots) {
-        std::string table = root->tableName();
-        sql += "CREATE TABLE " + table + " ( Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER";
-        for (const TableColumn& c : tableColumns(root))
-            sql += ", " + c.name + " " + (c.attribute ? columnType(c.attribute->attributeType) : "INTEGER");
-        sql += " );";
-        for (const TableColumn& c : tableColumns(root))
-            if (!c.attribute) sql += "CREATE INDEX " + table + "_" + c.name + "_INDEX ON " + table + " (" + c.name + ");";
-        if (root->subentities().size()) sql += "CREATE INDEX " + table + "_Z_ENT_INDEX ON " + table + " (Z_ENT);";
-        for (const NSEntityDescription* e : root->selfAndDescendants()) {
-            if (e->superentity() && e->fetchIndexes().size() == e->superentity()->fetchIndexes().size()) continue;
-            size_t inherited = e->superentity() ? e->superentity()->fetchIndexes().size() : 0;
-            for (size_t i = inherited; i < e->fetchIndexes().size(); ++i) {
-                const auto& idx = e->fetchIndexes()[i];
-                std::string cols;
-                for (const auto& el : idx.elements) {
-                    const NSAttributeDescription* a = e->attributeNamed(el.property);
-                    const NSRelationshipDescription* r = e->relationshipNamed(el.property);
-                    std::string col = a ? a->columnName : (r ? r->columnName : std::string());
-                    if (col.empty()) continue;
-                    if (!cols.empty()) cols += ", ";
-                    cols += col + (el.ascending ? "" : " DESC");
-                }
-                if (!cols.empty())
-                    sql += "CREATE INDEX IF NOT EXISTS Z_" + std::string(e->name()) + "_" + idx.name + " ON " + table + " (" + cols + ");";
-            }
-        }
-    }
-    sql += "COMMIT;";
-    char* msg = nullptr;
-    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        setError(error, storeError(NSSQLiteError, msg ? msg : sqlite3_errstr(rc), description_.URL(), rc));
-        sqlite3_free(msg);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    // Entity numbers (the model's, which are the platform's for a new store) and metadata.
-    identifier_ = foundation::NSUUID::UUID().UUIDString();
-    for (const auto& e : model_->entities()) numbers_[e.get()] = e->entityNumber();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
-    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    for (const auto& e : model_->entities()) {
-        sqlite3_bind_int64(st, 1, e->entityNumber());
-        sqlite3_bind_text(st, 2, e->name().c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 3, e->superentity() ? e->superentity()->entityNumber() : 0);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db_, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?, ?, ?)", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, kStoreVersion);
-    sqlite3_bind_text(st, 2, identifier_.c_str(), -1, SQLITE_TRANSIENT);
-    std::string plist = metadataPropertyList();
-    sqlite3_bind_blob(st, 3, plist.data(), static_cast<int>(plist.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-        setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    return true;
-}
-
-bool NSPersistentStore::checkSchema(NSError* error) {
-    const std::string& path = description_.URL();
-    auto incompatible = [&](const std::string& why) {
-        NSError e = storeError(NSPersistentStoreIncompatibleVersionHashError,
-                               "The model used to open the store is incompatible with the one used to create the store", path);
-        NSErrorUserInfo info = e.userInfo();
-        info.set("NSDetailedErrorDescription", why);
-        setError(error, NSError(NSCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError, info));
-        return false;
-    };
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
-    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-        identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) return incompatible(std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db_));
-    if (identifier_.empty()) return incompatible("Z_METADATA has no store identifier");
-    std::set<const NSEntityDescription*> roots;
-    for (const NSEntityDescription* e : entities_) roots.insert(e->rootEntity());
-    for (const NSEntityDescription* root : roots) {
-        std::string table = root->tableName();
-        std::set<std::string> present;
-        std::string sql = "PRAGMA table_info(" + table + ")";
-        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-        while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        sqlite3_finalize(st);
-        if (present.empty()) return incompatible("the table " + table + " is missing");
-        for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
-            if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
-        for (const TableColumn& c : tableColumns(root))
-            if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
-    }
-    // The entity numbers are the file's own: the platform numbers a model's entities its way, and
-    // a store written earlier by this layer may number them otherwise. Rows are told apart by
-    // them, so every entity whose rows can be in this store's tables needs its number, under the
-    // number of its parent; a file that lacks one, or nests them otherwise, is refused rather than
-    // read as the wrong entities. Entities that only other stores hold need nothing here.
-    struct Numbered {
-        int64_t ent;
-        int64_t super;
-    };
-    std::map<std::string, Numbered> numbered;
-    rc = sqlite3_prepare_v2(db_, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (!sqlite3_column_text(st, 1)) continue;
-        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2)}).second) {
-            sqlite3_finalize(st);
-            return incompatible("Z_PRIMARYKEY numbers the entity " + name + " twice");
-        }
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return incompatible(std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db_));
-    for (const NSEntityDescription* root : roots) {
-        for (const NSEntityDescription* e : root->selfAndDescendants()) {
-            auto it = numbered.find(e->name());
-            if (it == numbered.end())
-                return incompatible("Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")");
-            numbers_[e] = it->second.ent;
-        }
-    }
-    for (const auto& [e, ent] : numbers_) {
-        const NSEntityDescription* parent = e->superentity();
-        int64_t super = numbered.at(e->name()).super;
-        if (super != (parent ? numbers_.at(parent) : 0))
-            return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " (" + std::to_string(ent) + ") under " +
-                                std::to_string(super) + ", while the model puts it " +
-                                (parent ? "under " + parent->name() + " (" + std::to_string(numbers_.at(parent)) + ")"
-                                        : std::string("at the top")));
-    }
-    return true;
 }
 
 sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error) {
@@ -1050,8 +537,7 @@ NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEnti
 }
 
 int64_t NSPersistentStore::entityNumber(const NSEntityDescription* entity) const {
-    auto it = numbers_.find(entity);
-    return it == numbers_.end() ? entity->entityNumber() : it->second;
+    return schema_.entityNumber(entity);
 }
 
 // The condition on Z_ENT that keeps the rows of `entity` (and of the entities below it, when asked
@@ -1068,7 +554,7 @@ std::string NSPersistentStore::entityFilter(const NSEntityDescription* entity, b
 
 std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchRequest& request, const NSEntityDescription* entity,
                                                              uint64_t limit, uint64_t offset, NSError* error) {
-    QueryCompiler q(entity);
+    SQLQueryCompiler q(entity);
     std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
     std::string order = q.orderBy(request.sortDescriptors());
     if (offset > static_cast<uint64_t>(INT64_MAX)) return {};
@@ -1104,7 +590,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
 
 std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, const NSEntityDescription* entity,
                                                  NSError* error) {
-    QueryCompiler q(entity);
+    SQLQueryCompiler q(entity);
     std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT COUNT(*) FROM " + root->tableName() + " t0" + q.joins();

@@ -23,22 +23,27 @@
 // System code only sees the public face (type, URL, configuration, identifier). The rest is the
 // engine that NSManagedObjectContext drives through the coordinator. Every call locks the store; any
 // thread.
+//
+// Its parts: StoreSchema makes and checks the tables and knows the file's entity numbers,
+// SQLQueryCompiler turns predicates and sort descriptors into SQL, and ReadTransaction keeps the
+// shared read transaction of a store opened for reading only. The store owns the connection and
+// runs every statement.
 #pragma once
 
 #include "platform/coredata/NSError.h"
 #include "platform/coredata/NSFetchRequest.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSPersistentStoreDescription.h"
+#include "platform/coredata/ReadTransaction.h"
+#include "platform/coredata/StoreSchema.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +64,7 @@ public:
     const std::string& URL() const { return description_.URL(); }
     const std::optional<std::string>& configurationName() const { return description_.configuration(); }
     // The store's UUID (Z_METADATA.Z_UUID).
-    const std::string& identifier() const { return identifier_; }
+    const std::string& identifier() const { return schema_.identifier(); }
     bool holdsEntity(const NSEntityDescription* entity) const;
 
     // ---- Engine, used by the coordinator and contexts ----
@@ -178,15 +183,9 @@ private:
     bool makeWritable(NSError* error);
     // Drops the statements that the table layouts keep (they belong to `statements_`).
     void forgetKeptStatements();
-    bool createSchema(NSError* error);
-    bool checkSchema(NSError* error);
     // With `mutex_` held, before a read: a store opened for reading only begins its shared read
     // transaction, or a new one when the current one is older than kReadingTime.
     void beginReading();
-    // With `mutex_` held: ends the shared read transaction, if any.
-    void endReading();
-    // The thread that ends read transactions when their time is up.
-    void endReadingInTime();
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
     // The statement kept in `kept` (a slot of a table's layout): prepared from `sql()` the first
     // time, reset with its bindings cleared after that. Null when it cannot be prepared.
@@ -194,7 +193,6 @@ private:
     sqlite3_stmt* keptStatement(sqlite3_stmt*& kept, MakeSQL&& sql);
     Row readRow(sqlite3_stmt* st, const NSEntityDescription* table, int firstColumn, bool withValues) const;
     bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
-    std::string metadataPropertyList() const;
     std::string selectList(const NSEntityDescription* root, const std::string& alias) const;
     // Z_ENT of an entity in this file.
     int64_t entityNumber(const NSEntityDescription* entity) const;
@@ -202,11 +200,9 @@ private:
 
     std::shared_ptr<const NSManagedObjectModel> model_;
     NSPersistentStoreDescription description_;
-    std::string identifier_;
     std::vector<const NSEntityDescription*> entities_;  // held by this store
-    // Z_ENT of every entity whose rows this store's tables can hold, as the file numbers them
-    // (Z_PRIMARYKEY): a store keeps the numbers it was made with, which need not be the model's.
-    std::unordered_map<const NSEntityDescription*, int64_t> numbers_;
+    // The identifier and entity numbers of the file (a store keeps the numbers it was made with).
+    StoreSchema schema_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;  // opened for reading only, until the first write
     bool opening_ = false;   // within open(): a store opened for reading stays read only
@@ -214,11 +210,9 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::recursive_mutex mutex_;
-    bool reading_ = false;  // the shared read transaction is open
-    std::chrono::steady_clock::time_point readingSince_;
-    bool closing_ = false;
-    std::condition_variable_any readingChanged_;
-    std::thread readingEnder_;  // started by the first shared read transaction
+    // The shared read transaction of a store opened for reading only (after `mutex_` and `db_`,
+    // which it uses until it is gone).
+    ReadTransaction reading_{mutex_, db_, kReadingTime};
 };
 
 }  // namespace coredata

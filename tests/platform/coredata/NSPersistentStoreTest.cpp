@@ -1,6 +1,7 @@
 #include "TestStore.h"
 
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -58,6 +59,49 @@ TEST(StoreLayout, TablesColumnsKeysAndMetadataAreThoseOfThePlatform) {
     EXPECT_EQ(indexNames, (std::vector<std::string>{"ZMEAL_ZDAY_INDEX", "ZMEAL_ZFOOD_INDEX", "Z_Meal_byTimestamp"}));
     auto meta = raw.rows("SELECT Z_VERSION, length(Z_UUID), substr(Z_PLIST, 1, 8) FROM Z_METADATA");
     EXPECT_EQ(meta, (std::vector<std::vector<std::string>>{{"1", "36", "bplist00"}}));
+}
+
+// The metadata blob is a property list that the platform's reader takes, and it says what the
+// store's own columns and the model say.
+TEST(StoreLayout, MetadataReadsBackAsTheStoresPropertyList) {
+    TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    std::string path = dir.file("Test.sqlite");
+    std::string identifier;
+    {
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+        ASSERT_FALSE(o.errors.at(0).has_value());
+        identifier = o.container->persistentStoreCoordinator()->persistentStores().at(0)->identifier();
+    }
+    RawDB raw(path);
+    EXPECT_EQ(raw.value("SELECT Z_UUID FROM Z_METADATA"), identifier);
+    std::optional<std::string> blob = raw.bytes("SELECT Z_PLIST FROM Z_METADATA");
+    ASSERT_TRUE(blob.has_value());
+    auto read = foundation::PropertyListSerialization::propertyListWithData(*blob);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_EQ(read.format, foundation::PropertyListFormat::binary);
+    const foundation::PropertyList& metadata = *read.value;
+    ASSERT_TRUE(metadata.isDictionary());
+    EXPECT_EQ(metadata.asDictionary().size(), 4u);
+    const foundation::PropertyList* uuid = metadata.objectForKey("NSStoreUUID");
+    const foundation::PropertyList* type = metadata.objectForKey("NSStoreType");
+    const foundation::PropertyList* version = metadata.objectForKey("NSPersistenceFrameworkVersion");
+    const foundation::PropertyList* hashes = metadata.objectForKey("NSStoreModelVersionHashes");
+    ASSERT_TRUE(uuid && type && version && hashes);
+    EXPECT_EQ(uuid->asString(), identifier);
+    EXPECT_EQ(type->asString(), NSSQLiteStoreType);
+    EXPECT_EQ(version->integerValue(), std::stoll(raw.value("SELECT Z_VERSION FROM Z_METADATA")));
+    // One hash per entity of the model, the stores' other entities included.
+    const auto expected = model->entityVersionHashesByName();
+    ASSERT_EQ(expected.size(), model->entities().size());
+    ASSERT_TRUE(hashes->isDictionary());
+    EXPECT_EQ(hashes->asDictionary().size(), expected.size());
+    for (const auto& [name, hash] : expected) {
+        SCOPED_TRACE(name);
+        const foundation::PropertyList* stored = hashes->objectForKey(name);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->asString(), hash);
+    }
 }
 
 TEST(StoreLayout, CollidingColumnNamesGetANumber) {
@@ -149,6 +193,48 @@ TEST(StoreLoading, DamagedFilesFailToLoadWithAnErrorAndTheOtherStoreStillAnswers
         ctx->insertNewObjectForEntityForName("Image");
         EXPECT_TRUE(ctx->save());
         EXPECT_EQ(ctx->executeFetchRequest(NSFetchRequest("Image")).size(), 1u);
+    }
+}
+
+// A file that holds no table gets the schema; when a step of that fails (here a name the schema
+// needs is taken by a view, which is no table), the load fails with SQLite's message and the file
+// keeps none of the schema, so that it is made whole once the name is free.
+TEST(StoreLoading, ASchemaThatCannotBeMadeWholeLeavesNoneOfItInTheFile) {
+    const struct {
+        const char* what;
+        const char* taken;
+    } cases[] = {
+        {"a table's name", "ZMEAL"},
+        {"a link index's name", "ZMEAL_ZFOOD_INDEX"},
+        {"a fetch index's name", "Z_Meal_byTimestamp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto model = testmodel::loadModel(dir);
+        std::string path = dir.file("Test.sqlite");
+        const std::string view = std::string("CREATE VIEW ") + c.taken + " AS SELECT 1 AS x";
+        ASSERT_TRUE(RawDB(path).exec(view));
+        {
+            auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+            ASSERT_EQ(o.errors.size(), 1u);
+            ASSERT_TRUE(o.errors[0].has_value());
+            EXPECT_EQ(o.errors[0]->code(), NSSQLiteError);
+            const std::string* reason = o.errors[0]->userInfo().find("reason");
+            ASSERT_NE(reason, nullptr);
+            EXPECT_NE(reason->find(c.taken), std::string::npos) << *reason;
+            EXPECT_TRUE(o.context()->executeFetchRequest(NSFetchRequest("Meal")).empty());
+        }
+        RawDB raw(path);
+        EXPECT_EQ(raw.rows("SELECT type, name FROM sqlite_master"),
+                  (std::vector<std::vector<std::string>>{{"view", c.taken}}));
+        ASSERT_TRUE(raw.exec(std::string("DROP VIEW ") + c.taken));
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+        ASSERT_FALSE(o.errors.at(0).has_value()) << o.errors[0]->description();
+        o.context()->insertNewObjectForEntityForName("Meal");
+        EXPECT_TRUE(o.context()->save());
+        EXPECT_EQ(raw.value("SELECT count(*) FROM Z_PRIMARYKEY"), std::to_string(model->entities().size()));
+        EXPECT_EQ(raw.value("SELECT count(*) FROM ZMEAL"), "1");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,17 @@ public:
         return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
     }
     bool exec(const std::string& sql) const { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The bytes of the first column of the first row (a blob as it is stored), or nothing.
+    std::optional<std::string> bytes(const std::string& sql) const {
+        sqlite3_stmt* st = nullptr;
+        std::optional<std::string> out;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const char* p = static_cast<const char*>(sqlite3_column_blob(st, 0));
+            out = std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
 
 private:
     sqlite3* db_ = nullptr;

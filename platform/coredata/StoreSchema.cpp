@@ -1,0 +1,224 @@
+#include "platform/coredata/StoreSchema.h"
+
+#include "platform/coredata/NSPersistentStoreDescription.h"
+#include "platform/coredata/StoreError.h"
+#include "platform/coredata/TableColumn.h"
+#include "platform/foundation/NSUUID.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace coredata {
+
+namespace {
+
+constexpr int64_t kStoreVersion = 1;
+
+const char* columnType(NSAttributeType t) {
+    switch (t) {
+    case NSAttributeType::NSInteger16AttributeType:
+    case NSAttributeType::NSInteger32AttributeType:
+    case NSAttributeType::NSInteger64AttributeType:
+    case NSAttributeType::NSBooleanAttributeType: return "INTEGER";
+    case NSAttributeType::NSDecimalAttributeType:
+    case NSAttributeType::NSDoubleAttributeType:
+    case NSAttributeType::NSFloatAttributeType: return "FLOAT";
+    case NSAttributeType::NSDateAttributeType: return "TIMESTAMP";
+    case NSAttributeType::NSBinaryDataAttributeType: return "BLOB";
+    default: return "VARCHAR";
+    }
+}
+
+// The statements that make the tables and indexes of `entities`, one after the other.
+std::string tablesSQL(const std::vector<const NSEntityDescription*>& entities) {
+    std::string sql;
+    sql += "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER);";
+    sql += "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
+    std::set<const NSEntityDescription*> roots;
+    for (const NSEntityDescription* e : entities) roots.insert(e->rootEntity());
+    for (const NSEntityDescription* root : roots) {
+        std::string table = root->tableName();
+        sql += "CREATE TABLE " + table + " ( Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT INTEGER";
+        for (const TableColumn& c : tableColumns(root))
+            sql += ", " + c.name + " " + (c.attribute ? columnType(c.attribute->attributeType) : "INTEGER");
+        sql += " );";
+        for (const TableColumn& c : tableColumns(root))
+            if (!c.attribute) sql += "CREATE INDEX " + table + "_" + c.name + "_INDEX ON " + table + " (" + c.name + ");";
+        if (root->subentities().size()) sql += "CREATE INDEX " + table + "_Z_ENT_INDEX ON " + table + " (Z_ENT);";
+        for (const NSEntityDescription* e : root->selfAndDescendants()) {
+            if (e->superentity() && e->fetchIndexes().size() == e->superentity()->fetchIndexes().size()) continue;
+            size_t inherited = e->superentity() ? e->superentity()->fetchIndexes().size() : 0;
+            for (size_t i = inherited; i < e->fetchIndexes().size(); ++i) {
+                const auto& idx = e->fetchIndexes()[i];
+                std::string cols;
+                for (const auto& el : idx.elements) {
+                    const NSAttributeDescription* a = e->attributeNamed(el.property);
+                    const NSRelationshipDescription* r = e->relationshipNamed(el.property);
+                    std::string col = a ? a->columnName : (r ? r->columnName : std::string());
+                    if (col.empty()) continue;
+                    if (!cols.empty()) cols += ", ";
+                    cols += col + (el.ascending ? "" : " DESC");
+                }
+                if (!cols.empty())
+                    sql += "CREATE INDEX IF NOT EXISTS Z_" + std::string(e->name()) + "_" + idx.name + " ON " + table + " (" + cols + ");";
+            }
+        }
+    }
+    return sql;
+}
+
+// The metadata as a binary property list: the store's type, identifier and version, and the
+// version hash of every entity of the model.
+std::optional<std::string> metadataPropertyList(const NSManagedObjectModel& model, const std::string& identifier,
+                                                std::string* error) {
+    foundation::PropertyList::Dictionary hashes;
+    for (const auto& [name, hash] : model.entityVersionHashesByName()) hashes.emplace(name, hash);
+    foundation::PropertyList::Dictionary root;
+    root.emplace("NSPersistenceFrameworkVersion", kStoreVersion);
+    root.emplace("NSStoreModelVersionHashes", std::move(hashes));
+    root.emplace("NSStoreType", NSSQLiteStoreType);
+    root.emplace("NSStoreUUID", identifier);
+    return foundation::PropertyListSerialization::dataWithPropertyList(root, foundation::PropertyListFormat::binary, error);
+}
+
+}  // namespace
+
+bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const std::vector<const NSEntityDescription*>& entities,
+                         const std::string& path, NSError* error) {
+    // Every step is checked and the first failure undoes them all: a file left with part of the
+    // schema would hold tables, so the next open would check it instead of making it, and refuse.
+    auto fail = [&](int64_t code, const std::string& why, int rc) {
+        setError(error, storeError(code, why, path, rc));
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(NSSQLiteError, sqlite3_errmsg(db), rc);
+    char* msg = nullptr;
+    rc = sqlite3_exec(db, tablesSQL(entities).c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        std::string why = msg ? msg : sqlite3_errstr(rc);
+        sqlite3_free(msg);
+        return fail(NSSQLiteError, why, rc);
+    }
+    // Entity numbers (the model's, which are the platform's for a new store) and metadata.
+    std::unordered_map<const NSEntityDescription*, int64_t> numbers;
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
+    for (auto e = model.entities().begin(); rc == SQLITE_OK && e != model.entities().end(); ++e) {
+        sqlite3_bind_int64(st, 1, (*e)->entityNumber());
+        sqlite3_bind_text(st, 2, (*e)->name().c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, (*e)->superentity() ? (*e)->superentity()->entityNumber() : 0);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) rc = sqlite3_reset(st);
+        numbers[e->get()] = (*e)->entityNumber();
+    }
+    if (rc != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return fail(NSSQLiteError, why, rc);
+    }
+    sqlite3_finalize(st);
+    const std::string identifier = foundation::NSUUID::UUID().UUIDString();
+    std::string why;
+    std::optional<std::string> plist = metadataPropertyList(model, identifier, &why);
+    if (!plist) return fail(NSPersistentStoreOpenError, "the store's metadata cannot be written: " + why, 0);
+    rc = sqlite3_prepare_v2(db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?, ?, ?)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(st, 1, kStoreVersion);
+        sqlite3_bind_text(st, 2, identifier.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 3, plist->data(), static_cast<int>(plist->size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE) {
+        why = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return fail(NSSQLiteError, why, rc);
+    }
+    sqlite3_finalize(st);
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(NSSQLiteError, sqlite3_errmsg(db), rc);
+    identifier_ = identifier;
+    numbers_ = std::move(numbers);
+    return true;
+}
+
+bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription*>& entities, const std::string& path,
+                        NSError* error) {
+    auto incompatible = [&](const std::string& why) {
+        NSError e = storeError(NSPersistentStoreIncompatibleVersionHashError,
+                               "The model used to open the store is incompatible with the one used to create the store", path);
+        NSErrorUserInfo info = e.userInfo();
+        info.set("NSDetailedErrorDescription", why);
+        setError(error, NSError(NSCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError, info));
+        return false;
+    };
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) return incompatible(std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db));
+    if (identifier_.empty()) return incompatible("Z_METADATA has no store identifier");
+    std::set<const NSEntityDescription*> roots;
+    for (const NSEntityDescription* e : entities) roots.insert(e->rootEntity());
+    for (const NSEntityDescription* root : roots) {
+        std::string table = root->tableName();
+        std::set<std::string> present;
+        std::string sql = "PRAGMA table_info(" + table + ")";
+        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        if (present.empty()) return incompatible("the table " + table + " is missing");
+        for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
+            if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
+        for (const TableColumn& c : tableColumns(root))
+            if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
+    }
+    // The entity numbers are the file's own: the platform numbers a model's entities its way, and
+    // a store written earlier by this layer may number them otherwise. Rows are told apart by
+    // them, so every entity whose rows can be in this store's tables needs its number, under the
+    // number of its parent; a file that lacks one, or nests them otherwise, is refused rather than
+    // read as the wrong entities. Entities that only other stores hold need nothing here.
+    struct Numbered {
+        int64_t ent;
+        int64_t super;
+    };
+    std::map<std::string, Numbered> numbered;
+    rc = sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!sqlite3_column_text(st, 1)) continue;
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2)}).second) {
+            sqlite3_finalize(st);
+            return incompatible("Z_PRIMARYKEY numbers the entity " + name + " twice");
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return incompatible(std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db));
+    for (const NSEntityDescription* root : roots) {
+        for (const NSEntityDescription* e : root->selfAndDescendants()) {
+            auto it = numbered.find(e->name());
+            if (it == numbered.end())
+                return incompatible("Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")");
+            numbers_[e] = it->second.ent;
+        }
+    }
+    for (const auto& [e, ent] : numbers_) {
+        const NSEntityDescription* parent = e->superentity();
+        int64_t super = numbered.at(e->name()).super;
+        if (super != (parent ? numbers_.at(parent) : 0))
+            return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " (" + std::to_string(ent) + ") under " +
+                                std::to_string(super) + ", while the model puts it " +
+                                (parent ? "under " + parent->name() + " (" + std::to_string(numbers_.at(parent)) + ")"
+                                        : std::string("at the top")));
+    }
+    return true;
+}
+
+}  // namespace coredata
