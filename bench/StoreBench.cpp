@@ -22,6 +22,7 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -64,6 +65,8 @@ const char* const kWords[] = {"almond", "Bacon", "cheddar", "Avocado", "egg", "S
 void generate(const StoreShape& shape, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     testsupport::ScopedEnvironment environment;
+    // The stores are written here, whatever mode the benchmark that asked for them reads in.
+    environment->setSetting(coredata::StoreSettings{false});
     foundation::NSFileManager::defaultManager().setContainerOverride(dir);
     auto utility = DatastoreUtility::initInMemoryStore(false);
     std::mt19937 rng(20261214);
@@ -160,6 +163,12 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
         });
     }
     utility->saveContext();
+    // A store that did not take the records must not be kept as generated: every later run would
+    // measure an empty or missing store.
+    if (utility->countObjectsWithEntityName("JuskDay", std::nullopt) != static_cast<uint64_t>(shape.days)) {
+        std::fprintf(stderr, "StoreBench: the %s store was not written in %s\n", shape.name, dir.c_str());
+        std::exit(1);
+    }
 }
 
 std::filesystem::path storeDir(const StoreShape& shape) {
