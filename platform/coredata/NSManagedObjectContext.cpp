@@ -376,27 +376,6 @@ uint64_t NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& requ
     return total;
 }
 
-namespace {
-
-NSPersistentStore::SQLValue sqlValue(const AttributeValue& v) {
-    struct V {
-        NSPersistentStore::SQLValue operator()(std::monostate) const { return std::monostate{}; }
-        NSPersistentStore::SQLValue operator()(const foundation::NSNumber& n) const {
-            switch (n.kind()) {
-            case foundation::NSNumber::Kind::absent: return std::monostate{};
-            case foundation::NSNumber::Kind::real: return n.doubleValue();
-            default: return n.integerValue();
-            }
-        }
-        NSPersistentStore::SQLValue operator()(const std::string& s) const { return s; }
-        NSPersistentStore::SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
-        NSPersistentStore::SQLValue operator()(const NSData& d) const { return d; }
-    };
-    return std::visit(V{}, v);
-}
-
-}  // namespace
-
 // A required attribute (one the model does not mark optional) must hold a value when an object is
 // written: the save fails with a validation error, naming the attribute, and nothing is written.
 // Updated objects are checked in what changed; the rest of their values were valid when written.
@@ -480,7 +459,7 @@ bool NSManagedObjectContext::save(NSError* error) {
                 const auto& a = e->attributes()[slot];
                 // Built in place: moving a finished column value in makes g++ 12 believe that the
                 // bytes alternative of its variant may be read uninitialised.
-                if (!a.transient) cols.emplace_back(&a.columnName, sqlValue(o.values_[slot]));
+                if (!a.transient) cols.emplace_back(&a.columnName, NSPersistentStore::sqlValue(o.values_[slot]));
             } else {
                 const auto& r = e->relationships()[slot - na];
                 if (!r.toMany) cols.push_back({&r.columnName, linkValue(o.toOne_[slot - na], store)});

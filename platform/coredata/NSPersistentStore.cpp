@@ -232,6 +232,23 @@ bool NSPersistentStore::openFile(NSError* error) {
     return schema_.check(db_, entities_, path, error);
 }
 
+NSPersistentStore::SQLValue NSPersistentStore::sqlValue(const AttributeValue& value) {
+    struct V {
+        SQLValue operator()(std::monostate) const { return std::monostate{}; }
+        SQLValue operator()(const foundation::NSNumber& n) const {
+            switch (n.kind()) {
+            case foundation::NSNumber::Kind::absent: return std::monostate{};
+            case foundation::NSNumber::Kind::real: return n.doubleValue();
+            default: return n.integerValue();
+            }
+        }
+        SQLValue operator()(const std::string& s) const { return s; }
+        SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
+        SQLValue operator()(const NSData& d) const { return d; }
+    };
+    return std::visit(V{}, value);
+}
+
 void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
     foundation::Environment::current().setSetting(StoreSettings{readingOnly});
 }

@@ -119,6 +119,9 @@ public:
         size_t index;
     };
     using SQLValue = std::variant<std::monostate, int64_t, double, std::string, NSData, PendingInsert>;
+    // How an attribute's value is stored: numbers as integers or reals as they were made, dates as
+    // seconds since the reference date, absent numbers as NULL.
+    static SQLValue sqlValue(const AttributeValue& value);
     struct ColumnValue {
         const std::string* column;
         SQLValue value;

@@ -3,6 +3,7 @@
 #include "platform/coredata/NSException.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace coredata {
 
@@ -103,24 +104,16 @@ SQLQueryCompiler::Resolved SQLQueryCompiler::resolve(const std::string& path) {
 }
 
 NSPersistentStore::SQLValue SQLQueryCompiler::constantValue(const PredicateArgument& a) const {
-    struct V {
-        NSPersistentStore::SQLValue operator()(std::monostate) const { return std::monostate{}; }
-        NSPersistentStore::SQLValue operator()(const foundation::NSNumber& n) const {
-            switch (n.kind()) {
-            case foundation::NSNumber::Kind::absent: return std::monostate{};
-            case foundation::NSNumber::Kind::real: return n.doubleValue();
-            default: return n.integerValue();
+    return std::visit(
+        [](const auto& v) -> NSPersistentStore::SQLValue {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, NSManagedObjectPtr>) {
+                int64_t pk = v->objectID().primaryKey();
+                return pk ? pk : int64_t{-1};  // an unsaved object matches no stored link
+            } else {
+                return NSPersistentStore::sqlValue(AttributeValue(v));
             }
-        }
-        NSPersistentStore::SQLValue operator()(const std::string& s) const { return s; }
-        NSPersistentStore::SQLValue operator()(const foundation::NSDate& d) const { return d.timeIntervalSinceReferenceDate(); }
-        NSPersistentStore::SQLValue operator()(const NSData& d) const { return d; }
-        NSPersistentStore::SQLValue operator()(const NSManagedObjectPtr& o) const {
-            int64_t pk = o->objectID().primaryKey();
-            return pk ? pk : int64_t{-1};  // an unsaved object matches no stored link
-        }
-    };
-    return std::visit(V{}, a.value());
+        },
+        a.value());
 }
 
 std::string SQLQueryCompiler::operand(const NSExpression& e, bool& isNil) {
