@@ -289,6 +289,11 @@ int compareBy(const NSManagedObject& a, const NSManagedObject& b, const std::vec
     return 0;
 }
 
+// Whether a fetch of `entity` asks for `o`: its entity, or one below it when subentities count.
+bool isOfRequestedKind(const NSFetchRequest& request, const NSEntityDescription* entity, const NSManagedObject& o) {
+    return request.includesSubentities() ? entity->isKindOfEntity(&o.entity()) : &o.entity() == entity;
+}
+
 }  // namespace
 
 std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(const NSFetchRequest& request, NSError* error) {
@@ -306,10 +311,7 @@ std::vector<NSManagedObjectPtr> NSManagedObjectContext::executeFetchRequest(cons
     coordinator_->waitForPendingAdds();
     auto stores = coordinator_->storesForEntity(entity);
     bool deletedHere = false;
-    auto ofRequestedKind = [&](const NSManagedObject& o) {
-        return request.includesSubentities() ? entity->isKindOfEntity(o.entity_) : o.entity_ == entity;
-    };
-    for (NSManagedObject* o : dirty_) deletedHere = deletedHere || (o->deleted_ && ofRequestedKind(*o));
+    for (NSManagedObject* o : dirty_) deletedHere = deletedHere || (o->deleted_ && isOfRequestedKind(request, entity, *o));
     bool inMemoryWindow = deletedHere || stores.size() > 1;
     uint64_t limit = inMemoryWindow ? 0 : request.fetchLimit();
     uint64_t offset = inMemoryWindow ? 0 : request.fetchOffset();
@@ -367,7 +369,7 @@ uint64_t NSManagedObjectContext::countForFetchRequest(const NSFetchRequest& requ
     }
     // Saved records deleted in this context no longer count.
     for (NSManagedObject* o : dirty_)
-        if (o->deleted_ && (request.includesSubentities() ? entity->isKindOfEntity(o->entity_) : o->entity_ == entity) &&
+        if (o->deleted_ && isOfRequestedKind(request, entity, *o) &&
             (!request.predicate() || request.predicate()->evaluateWithObject(*o)) && total > 0)
             --total;
     uint64_t offset = request.fetchOffset();
@@ -421,7 +423,8 @@ bool NSManagedObjectContext::save(NSError* error) {
 
     struct Plan {
         NSPersistentStore::SaveBatch batch;
-        std::vector<NSManagedObject*> inserted, updated, deleted;
+        std::vector<NSManagedObjectPtr> inserted;
+        std::vector<NSManagedObject*> updated, deleted;
     };
     std::map<NSPersistentStore*, Plan> plans;
     std::map<NSManagedObject*, std::pair<NSPersistentStore*, size_t>> insertSlot;
@@ -438,7 +441,7 @@ bool NSManagedObjectContext::save(NSError* error) {
         Plan& plan = plans[store.get()];
         insertSlot[o.get()] = {store.get(), plan.batch.inserts.size()};
         plan.batch.inserts.push_back({o->entity_, {}, 0});
-        plan.inserted.push_back(o.get());
+        plan.inserted.push_back(o);
     }
     auto linkValue = [&](const NSManagedObject::Ref& ref, NSPersistentStore* store) -> NSPersistentStore::SQLValue {
         if (ref.pending) {
@@ -512,7 +515,7 @@ bool NSManagedObjectContext::save(NSError* error) {
         }
         // Inserted objects get their keys and join the registered ones.
         for (size_t i = 0; i < plan.inserted.size(); ++i) {
-            NSManagedObject* o = plan.inserted[i];
+            NSManagedObject* o = plan.inserted[i].get();
             o->pk_ = plan.batch.inserts[i].assignedPK;
             o->store_ = store;
             o->opt_ = 1;
@@ -534,16 +537,16 @@ bool NSManagedObjectContext::save(NSError* error) {
             changes.push_back({store->identifier(), e, pk});
         }
         for (NSManagedObject* o : plan.updated) changes.push_back({store->identifier(), o->entity_, o->pk_});
-        for (NSManagedObject* o : plan.inserted) changes.push_back({store->identifier(), o->entity_, o->pk_});
+        for (const auto& o : plan.inserted) changes.push_back({store->identifier(), o->entity_, o->pk_});
 
         // Settle what this store committed: links to saved objects become keys, changes are forgotten.
-        std::set<NSManagedObject*> committed(plan.inserted.begin(), plan.inserted.end());
-        for (NSManagedObject* o : plan.inserted) {
+        std::set<NSManagedObject*> committed;
+        for (const auto& o : plan.inserted) {
             o->state_ = NSManagedObject::State::saved;
-            auto it = std::find_if(inserted_.begin(), inserted_.end(), [&](const auto& p) { return p.get() == o; });
-            registered_[Key{o->store_, o->entity_->rootEntity(), o->pk_}] = *it;
+            registered_[Key{o->store_, o->entity_->rootEntity(), o->pk_}] = o;
+            committed.insert(o.get());
         }
-        for (NSManagedObject* o : plan.inserted) settle(o);
+        for (const auto& o : plan.inserted) settle(o.get());
         for (NSManagedObject* o : plan.updated) {
             settle(o);
             dirty_.erase(o);

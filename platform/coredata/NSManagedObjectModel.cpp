@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace coredata {

@@ -8,14 +8,13 @@
 #include "platform/coredata/TableColumn.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -104,8 +103,7 @@ int bindValue(sqlite3_stmt* st, int index, const NSPersistentStore::SQLValue& v,
 
 NSPersistentStore::~NSPersistentStore() {
     reading_.close();
-    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
-    if (db_) sqlite3_close_v2(db_);
+    disconnect();
 }
 
 bool NSPersistentStore::holdsEntity(const NSEntityDescription* entity) const {
@@ -135,10 +133,7 @@ std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const
         return nullptr;
     }
     std::lock_guard lock(store->mutex_);
-    store->opening_ = true;
-    const bool opened = store->openFile(error);
-    store->opening_ = false;
-    return opened ? store : nullptr;
+    return store->openFile(error) ? store : nullptr;
 }
 
 bool NSPersistentStore::openFile(NSError* error) {
@@ -153,17 +148,20 @@ bool NSPersistentStore::openFile(NSError* error) {
         }
         // Only regular files are opened: opening a pipe in place of the store or of its log
         // (index) would wait for a writer that never comes, and a directory or device is no store.
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        auto notRegular = [&](const std::string& name) {
+            setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", name, SQLITE_CANTOPEN));
+            return false;
+        };
+        struct stat file{};
+        const bool exists = stat(path.c_str(), &file) == 0;
+        if (exists && !S_ISREG(file.st_mode)) return notRegular(path);
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             struct stat st{};
-            if (stat((path + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-                setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + suffix, SQLITE_CANTOPEN));
-                return false;
-            }
+            if (stat((path + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(path + suffix);
         }
         // Cheap checks of the header before SQLite sees the file: the magic text, and the page
         // count against the file's length (a truncated file would otherwise only fail later).
-        struct stat st{};
-        if (stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+        if (exists && file.st_size > 0) {
             unsigned char header[100] = {};
             std::ifstream in(path, std::ios::binary);
             in.read(reinterpret_cast<char*>(header), sizeof header);
@@ -176,7 +174,7 @@ bool NSPersistentStore::openFile(NSError* error) {
             if (pageSize == 1) pageSize = 65536;
             uint32_t pages = bigEndian(header + 28, 4);
             bool countValid = bigEndian(header + 24, 4) == bigEndian(header + 92, 4);
-            if (countValid && pages > 0 && static_cast<uint64_t>(pages) * pageSize > static_cast<uint64_t>(st.st_size)) {
+            if (countValid && pages > 0 && static_cast<uint64_t>(pages) * pageSize > static_cast<uint64_t>(file.st_size)) {
                 setError(error, storeError(NSFileReadCorruptFileError, "database disk image is malformed (truncated)", path,
                                            SQLITE_CORRUPT));
                 return false;
@@ -184,9 +182,8 @@ bool NSPersistentStore::openFile(NSError* error) {
         } else if (readingOnly) {
             // A process that only reads makes no store: a missing or empty file stays as it is,
             // and the store is not there for this process.
-            const bool missing = stat(path.c_str(), &st) != 0;
-            setError(error, storeError(missing ? NSFileReadNoSuchFileError : NSPersistentStoreOpenError,
-                                       missing ? "The store file does not exist" : "The store file is empty", path,
+            setError(error, storeError(exists ? NSPersistentStoreOpenError : NSFileReadNoSuchFileError,
+                                       exists ? "The store file is empty" : "The store file does not exist", path,
                                        SQLITE_CANTOPEN));
             return false;
         }
@@ -290,16 +287,9 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
         if (!state) return false;
         logState_ = *state;
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-        name = "file:";
-        for (unsigned char c : path) {
-            if (std::isalnum(c) || std::strchr("/-._~", c)) {
-                name += static_cast<char>(c);
-            } else {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-                name += escaped;
-            }
-        }
+        // The path as a URI path: every byte but the unreserved characters and "/" encoded.
+        static const std::string kPathCharacters = std::string(foundation::URLUnreservedCharacterSet) + "/";
+        name = "file:" + foundation::stringByAddingPercentEncodingWithAllowedCharacters(path, kPathCharacters);
         switch (state->mode) {
         case ReadingMode::fileAlone: name += "?immutable=1"; break;
         case ReadingMode::sharedIndex: name += "?readonly_shm=1"; break;
@@ -433,8 +423,6 @@ void NSPersistentStore::beginReading() {
 
 bool NSPersistentStore::makeWritable(NSError* error) {
     if (!readOnly_) return true;
-    // Only a save turns a reading store into a writing one: opening it never does.
-    if (opening_) return false;
     reading_.end();
     // The reading connection is closed first: connections of one process to one file share its
     // log index, and while the reading one has it open read only, a writer opened beside it could

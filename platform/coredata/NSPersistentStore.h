@@ -208,7 +208,6 @@ private:
     StoreSchema schema_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;  // opened for reading only, until the first write
-    bool opening_ = false;   // within open(): a store opened for reading stays read only
     LogState logState_;      // what the reading connection was opened for
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity

@@ -1,6 +1,5 @@
 #include "platform/coredata/NSSortDescriptor.h"
 
-#include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 

@@ -106,7 +106,6 @@ bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const s
         return fail(NSSQLiteError, why, rc);
     }
     // Entity numbers (the model's, which are the platform's for a new store) and metadata.
-    std::unordered_map<const NSEntityDescription*, int64_t> numbers;
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
     for (auto e = model.entities().begin(); rc == SQLITE_OK && e != model.entities().end(); ++e) {
@@ -115,7 +114,6 @@ bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const s
         sqlite3_bind_int64(st, 3, (*e)->superentity() ? (*e)->superentity()->entityNumber() : 0);
         rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) rc = sqlite3_reset(st);
-        numbers[e->get()] = (*e)->entityNumber();
     }
     if (rc != SQLITE_OK) {
         std::string why = sqlite3_errmsg(db);
@@ -143,7 +141,7 @@ bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const s
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(NSSQLiteError, sqlite3_errmsg(db), rc);
     identifier_ = identifier;
-    numbers_ = std::move(numbers);
+    numbers_.clear();
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
 
 private:
     std::string identifier_;
-    // Z_ENT of every entity whose rows the store's tables can hold, as the file numbers them.
+    // Z_ENT of every entity whose rows the store's tables can hold, as an existing file numbers
+    // them; empty for a file made here, which numbers them as the model does.
     std::unordered_map<const NSEntityDescription*, int64_t> numbers_;
 };
 

@@ -177,11 +177,6 @@ std::string convert(const FormatSpecifier& p, const FormatArg::Value& v, std::st
     }
 }
 
-double numericValue(const FormatArg::Value& v) {
-    if (std::holds_alternative<std::string>(v)) return 0.0;
-    return asDouble(v);
-}
-
 void appendFormatted(std::string_view format, const std::vector<FormatArg>& args, std::string_view separator,
                      size_t& next, std::string& out, int depth) {
     FormatTokenizer tokens(format);
@@ -202,7 +197,7 @@ void appendFormatted(std::string_view format, const std::vector<FormatArg>& args
             const size_t index = p.position ? *p.position : next++;
             // A slot inside a variant has no rules of its own: it takes its argument and prints nothing.
             if (index >= args.size() || p.slot.language.empty() || depth > 0) break;
-            const double value = numericValue(args[index].value());
+            const double value = asDouble(args[index].value());
             const std::string variant = p.slot.variantFor(value, value == std::trunc(value));
             size_t variantNext = index;
             appendFormatted(variant, args, separator, variantNext, out, depth + 1);

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace foundation {
 
@@ -1012,9 +1011,12 @@ private:
             return out;
         }
         out += static_cast<char>(kind << 4 | 0x0F);
-        const size_t size = bytesFor(n);
-        out += static_cast<char>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
-        putBE(out, n, size);
+        return out + sizedInteger(n, bytesFor(n));
+    }
+    // An integer object of 1, 2, 4 or 8 bytes.
+    static std::string sizedInteger(uint64_t v, size_t size) {
+        std::string out(1, static_cast<char>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
+        putBE(out, v, size);
         return out;
     }
     static std::string integer(const PropertyList& v) {
@@ -1026,10 +1028,7 @@ private:
             return out;
         }
         const int64_t i = *v.integerValue();
-        const size_t size = i < 0 ? 8 : bytesFor(static_cast<uint64_t>(i));
-        out += static_cast<char>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3));
-        putBE(out, static_cast<uint64_t>(i), size);
-        return out;
+        return sizedInteger(static_cast<uint64_t>(i), i < 0 ? 8 : bytesFor(static_cast<uint64_t>(i)));
     }
     static std::string string(const std::string& raw) {
         const std::string s = validUTF8(raw);

@@ -421,6 +421,27 @@ TEST_F(Diary, AStoreOpenedForReadingReadsOnAfterItsFirstSave) {
     EXPECT_EQ(day->setForKey("meals").size(), 3u);
 }
 
+// A store opened for reading only is named to SQLite by a URI: characters that mean something in
+// a URI (or nothing in ASCII) in its path still lead to the same file.
+TEST_F(Diary, AStoreOpenedForReadingIsFoundWhateverItsPathHolds) {
+    for (const std::string name : {"a b.sqlite", "q?x#y.sqlite", "pct%41.sqlite", "Ünïcode ✓.sqlite", "semi;colon&amp.sqlite"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        {
+            auto writer = testmodel::open(model, {testmodel::sqliteDescription(file)});
+            writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", name);
+            ASSERT_TRUE(writer.context()->save());
+        }
+        NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+        auto reader = testmodel::open(model, {testmodel::sqliteDescription(file)});
+        NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+        ASSERT_FALSE(reader.errors.at(0).has_value()) << reader.errors[0]->description();
+        auto meals = reader.context()->executeFetchRequest(NSFetchRequest("Meal"));
+        ASSERT_EQ(meals.size(), 1u);
+        EXPECT_EQ(meals[0]->stringForKey("name"), name);
+    }
+}
+
 // Reads of a store opened for reading only share one state of the file for a short while: after
 // it they see what another process saved meanwhile, and once the reader is idle it keeps no writer
 // from checkpointing and emptying its log. (A writer of the same process would share the reader's
