@@ -59,30 +59,29 @@ Environment::Environment(Environment&& other) noexcept {
 }
 
 Environment& Environment::operator=(const Environment& other) {
-    if (this == &other) return *this;
-    Values copy;
-    {
-        std::lock_guard lock(other.mutex_);
-        copy = copyOf(other.values_);
+    if (this != &other) {
+        Environment copy(other);
+        takeValues(copy.values_);
     }
-    std::lock_guard lock(mutex_);
-    std::swap(values_, copy);
-    if (this == &current() && values_.timeZoneName != copy.timeZoneName) adoptProcessZone(effectiveZoneLocked());
     return *this;
 }
 
 Environment& Environment::operator=(Environment&& other) noexcept {
-    if (this == &other) return *this;
-    Values moved;
-    {
-        std::lock_guard lock(other.mutex_);
-        moved = std::move(other.values_);
-        other.values_ = Values{};
+    if (this != &other) {
+        Values moved;
+        {
+            std::lock_guard lock(other.mutex_);
+            moved = std::exchange(other.values_, Values{});
+        }
+        takeValues(moved);
     }
-    std::lock_guard lock(mutex_);
-    std::swap(values_, moved);
-    if (this == &current() && values_.timeZoneName != moved.timeZoneName) adoptProcessZone(effectiveZoneLocked());
     return *this;
+}
+
+void Environment::takeValues(Values& values) {
+    std::lock_guard lock(mutex_);
+    std::swap(values_, values);
+    if (this == &current() && values_.timeZoneName != values.timeZoneName) adoptProcessZone(effectiveZoneLocked());
 }
 
 Environment::~Environment() = default;
@@ -95,10 +94,7 @@ Environment& Environment::current() {
 }
 
 Environment Environment::install(Environment next) {
-    Environment& live = current();
-    std::lock_guard lock(live.mutex_);
-    std::swap(live.values_, next.values_);
-    if (live.values_.timeZoneName != next.values_.timeZoneName) adoptProcessZone(live.effectiveZoneLocked());
+    current().takeValues(next.values_);
     return next;
 }
 
@@ -128,20 +124,11 @@ void Environment::addSlot(std::type_index type, std::unique_ptr<Slot> slot) cons
     values_.slots.emplace_back(type, std::move(slot));
 }
 
-std::optional<NSDate> Environment::fixedNow() const {
-    std::lock_guard lock(mutex_);
-    return values_.fixedNow;
-}
+std::optional<NSDate> Environment::fixedNow() const { return get(&Values::fixedNow); }
 
-void Environment::setFixedNow(std::optional<NSDate> date) {
-    std::lock_guard lock(mutex_);
-    values_.fixedNow = date;
-}
+void Environment::setFixedNow(std::optional<NSDate> date) { set(&Values::fixedNow, date); }
 
-std::optional<std::string> Environment::timeZoneName() const {
-    std::lock_guard lock(mutex_);
-    return values_.timeZoneName;
-}
+std::optional<std::string> Environment::timeZoneName() const { return get(&Values::timeZoneName); }
 
 bool Environment::setTimeZoneName(const std::string& name) {
     if (!NSTimeZone::timeZoneWithName(name)) return false;
@@ -181,49 +168,26 @@ std::shared_ptr<NSBundle> Environment::mainBundle() const {
     return values_.mainBundle;
 }
 
-void Environment::setMainBundle(std::shared_ptr<NSBundle> bundle) {
-    std::lock_guard lock(mutex_);
-    values_.mainBundle = std::move(bundle);
-}
+void Environment::setMainBundle(std::shared_ptr<NSBundle> bundle) { set(&Values::mainBundle, std::move(bundle)); }
 
-std::optional<fs::path> Environment::containerOverride() const {
-    std::lock_guard lock(mutex_);
-    return values_.containerOverride;
-}
+std::optional<fs::path> Environment::containerOverride() const { return get(&Values::containerOverride); }
 
-void Environment::setContainerOverride(std::optional<fs::path> dir) {
-    std::lock_guard lock(mutex_);
-    values_.containerOverride = std::move(dir);
-}
+void Environment::setContainerOverride(std::optional<fs::path> dir) { set(&Values::containerOverride, std::move(dir)); }
 
 std::optional<std::vector<std::string>> Environment::preferredLanguages() const {
-    std::lock_guard lock(mutex_);
-    return values_.preferredLanguages;
+    return get(&Values::preferredLanguages);
 }
 
 void Environment::setPreferredLanguages(std::optional<std::vector<std::string>> languages) {
-    std::lock_guard lock(mutex_);
-    values_.preferredLanguages = std::move(languages);
+    set(&Values::preferredLanguages, std::move(languages));
 }
 
-Environment::StringLookup Environment::stringLookup() const {
-    std::lock_guard lock(mutex_);
-    return values_.stringLookup;
-}
+Environment::StringLookup Environment::stringLookup() const { return get(&Values::stringLookup); }
 
-void Environment::setStringLookup(StringLookup lookup) {
-    std::lock_guard lock(mutex_);
-    values_.stringLookup = std::move(lookup);
-}
+void Environment::setStringLookup(StringLookup lookup) { set(&Values::stringLookup, std::move(lookup)); }
 
-Environment::LocaleLookup Environment::localeLookup() const {
-    std::lock_guard lock(mutex_);
-    return values_.localeLookup;
-}
+Environment::LocaleLookup Environment::localeLookup() const { return get(&Values::localeLookup); }
 
-void Environment::setLocaleLookup(LocaleLookup lookup) {
-    std::lock_guard lock(mutex_);
-    values_.localeLookup = std::move(lookup);
-}
+void Environment::setLocaleLookup(LocaleLookup lookup) { set(&Values::localeLookup, std::move(lookup)); }
 
 }  // namespace foundation

@@ -149,6 +149,20 @@ private:
         std::vector<std::pair<std::type_index, std::unique_ptr<Slot>>> slots;
     };
     static Values copyOf(const Values& values);
+    // Makes `values` this environment's, handing the previous ones back in `values`; the process's
+    // zone follows when this is the current environment.
+    void takeValues(Values& values);
+    // One value, read or written under the lock.
+    template <class T>
+    T get(T Values::*member) const {
+        std::lock_guard lock(mutex_);
+        return values_.*member;
+    }
+    template <class T>
+    void set(T Values::*member, T value) {
+        std::lock_guard lock(mutex_);
+        values_.*member = std::move(value);
+    }
     // The caller holds the lock.
     const std::string& effectiveZoneLocked() const;
 
