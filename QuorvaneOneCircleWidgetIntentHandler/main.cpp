@@ -9,9 +9,9 @@
 // `--lang` is the device's first preferred language (default from LANG). Bad requests get one
 // line on standard error and exit status 2.
 
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/intents/INExtension.h"
+#include "platform/widgetkit/HostEnvironment.h"
 #include "widgetdata/IntentHandler.h"
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/WidgetIntents.h"
@@ -141,11 +141,10 @@ int main(int argc, char** argv) {
         return usage("--intent: unknown intent \"" + request.intent +
                      "\" (expected OneCircleWidgetIntent or FoodListTypeIntent)");
     }
-    if (request.language && request.language->empty()) return usage("--lang: empty language code");
     // The device this request stands for, made current in one step once the request is checked.
-    foundation::Environment environment = foundation::Environment::current();
-    if (request.language) environment.setPreferredLanguages(std::vector<std::string>{*request.language});
-    foundation::Environment::install(std::move(environment));
+    widgetkit::DeviceOptions device;
+    device.language = request.language;
+    if (auto bad = widgetkit::applyDeviceOptions(device)) return usage(*bad);
     LocalizationManager::installAppLocalization();
 
     // What the bundle declares: the principal class and the intents it supports.

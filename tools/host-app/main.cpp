@@ -11,12 +11,12 @@
 #include "tools/host-app/Seeder.h"
 
 #include "platform/coredata/NSManagedObjectModel.h"
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/widgetkit/HostEnvironment.h"
 
 #include <filesystem>
 #include <iostream>
@@ -43,18 +43,12 @@ int seed(const std::map<std::string, std::string>& options) {
     if (container == options.end() || container->second.empty()) return usageError("--container: a directory is required");
     if (from == options.end() || from->second.empty()) return usageError("--from: a description file is required");
     // The app's environment: built from the options, then made current in one step.
-    foundation::Environment environment = foundation::Environment::current();
-    if (auto tz = options.find("--tz"); tz != options.end()) {
-        if (!environment.setTimeZoneName(tz->second)) return usageError("--tz: unknown time zone \"" + tz->second + "\"");
-    }
-    if (auto now = options.find("--now"); now != options.end()) {
-        auto date = foundation::NSDate::fromISO8601(now->second);
-        if (!date) return usageError("--now: \"" + now->second + "\" is not an ISO 8601 date");
-        environment.setFixedNow(*date);
-    }
+    widgetkit::DeviceOptions device;
+    device.container = container->second;
+    if (auto tz = options.find("--tz"); tz != options.end()) device.timeZone = tz->second;
+    if (auto now = options.find("--now"); now != options.end()) device.now = now->second;
+    if (auto bad = widgetkit::applyDeviceOptions(device)) return usageError(*bad);
     const std::filesystem::path dir = container->second;
-    environment.setContainerOverride(dir);
-    foundation::Environment::install(std::move(environment));
 
     // 64 MiB: a description of years of diary is a few megabytes.
     const auto text = foundation::readRegularFile(from->second, 64u << 20);
