@@ -5,12 +5,14 @@
 //
 // The table holds no cairo or pango type, but it does hold the view layer's C++ types, whose layout
 // only the headers they come from fix. So the table opens with the build's interface fingerprint
-// (JUSK_RENDER_INTERFACE, derived from those headers, the compiler and its flags at configure
-// time), and a loader compares it with its own before it touches anything else in the table.
+// (JUSK_RENDER_INTERFACE in the generated RenderInterface.h, derived from those headers, the
+// compiler and its flags at configure time), and a loader compares it with its own before it
+// touches anything else in the table.
 #pragma once
 
 #include <string>
 
+#include "platform/render/RenderInterface.h"
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/TextMeasurer.h"
 
