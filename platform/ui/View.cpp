@@ -2,10 +2,6 @@
 
 #include "platform/ui/ViewNodes.h"
 
-#include <algorithm>
-
-#include <cmath>
-
 namespace ui {
 namespace {
 

@@ -5,7 +5,6 @@
 #include "platform/ui/AssetCatalog.h"
 #include "platform/ui/UIImage.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -105,7 +104,5 @@ void Image::rebuild() {
   node_ = std::make_shared<const ImageNode>(name_, bundlePath_, file_, scaledFiles_,
                                             file_.empty() ? std::nullopt : std::optional<CGSize>(size_), mode_, resizable_);
 }
-
-// Shapes -----------------------------------------------------------------------------------------
 
 }  // namespace ui

@@ -2,9 +2,6 @@
 // URL, container background), and the readers of geometry and environment.
 #include "platform/ui/ViewNodes.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace ui {
 namespace {
 
@@ -186,7 +183,7 @@ View View::containerBackground(const View& background, ContainerBackgroundPlacem
   return View(std::make_shared<const ContainerBackgroundNode>(*this, background));
 }
 
-// Text -------------------------------------------------------------------------------------------
+// Readers and links ----------------------------------------------------------------------------
 View GeometryReader(std::function<View(const GeometryProxy&)> content) {
   return View(std::make_shared<const GeometryReaderNode>(std::move(content)));
 }

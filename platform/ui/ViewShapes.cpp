@@ -2,7 +2,6 @@
 #include "platform/ui/ViewNodes.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ui {
 namespace {
@@ -77,7 +76,5 @@ Shape Ellipse() {
     return p;
   });
 }
-
-// Containers -------------------------------------------------------------------------------------
 
 }  // namespace ui

@@ -130,6 +130,4 @@ Text operator+(const Text& a, const Text& b) {
   return Text(std::move(runs));
 }
 
-// Image ------------------------------------------------------------------------------------------
-
 }  // namespace ui

@@ -179,11 +179,12 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                 context.displaySize = displaySize(family);
                 std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
                 if (intent) stem += "-" + fileNamePart(*intent);
+                // One entry for both appearances: the home screen shows the same moment in either.
+                const auto entry = currentEntry(configuration, intent, context);
                 for (bool dark : {false, true}) {
                     Picture picture;
                     picture.appearance = dark ? "dark" : "light";
                     options.dark = dark;
-                    auto entry = currentEntry(configuration, intent, context);
                     std::string error;
                     std::optional<nlohmann::ordered_json> drawn;
                     if (!entry) {

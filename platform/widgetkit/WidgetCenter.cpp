@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -28,12 +27,13 @@ std::mutex gStateMutex;
 
 class StateFileLock {
 public:
-    StateFileLock(const std::string& statePath, int operation) {
+    // Holds the exclusive lock, waiting for it.
+    explicit StateFileLock(const std::string& statePath) {
         fd_ = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0) return;
         int rc;
         do {
-            rc = ::flock(fd_, operation);
+            rc = ::flock(fd_, LOCK_EX);
         } while (rc != 0 && errno == EINTR);
         if (rc != 0) {
             ::close(fd_);
@@ -154,13 +154,14 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
 
 void WidgetCenter::reloadAllTimelines() {
     std::lock_guard lock(gStateMutex);
-    StateFileLock fileLock(stateFilePath(), LOCK_EX);
+    const std::string path = stateFilePath();
+    StateFileLock fileLock(path);
     if (!fileLock.held()) return;  // the file beside it cannot be written either
     std::string error;
-    auto state = readState(stateFilePath(), error);
+    auto state = readState(path, error);
     if (!state) return;  // a damaged file is left for the host to look at
     state->reloadRequestedAt = foundation::NSDate::now();
-    writeState(stateFilePath(), *state);
+    writeState(path, *state);
 }
 
 void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfigurationsResult)>& completion) {
@@ -180,16 +181,17 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
 
 bool WidgetCenter::addConfiguration(const WidgetInfo& info) {
     std::lock_guard lock(gStateMutex);
-    StateFileLock fileLock(stateFilePath(), LOCK_EX);
+    const std::string path = stateFilePath();
+    StateFileLock fileLock(path);
     if (!fileLock.held()) return false;
     std::string error;
-    auto state = readState(stateFilePath(), error);
+    auto state = readState(path, error);
     if (!state) state = State{};  // a damaged file is replaced by a fresh one
     for (const auto& w : state->widgets) {
         if (w == info) return true;
     }
     state->widgets.push_back(info);
-    return writeState(stateFilePath(), *state);
+    return writeState(path, *state);
 }
 
 std::optional<foundation::NSDate> WidgetCenter::lastReloadRequest() const {
