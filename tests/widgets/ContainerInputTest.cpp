@@ -31,15 +31,6 @@ protected:
         }
         return changed;
     }
-
-    // The extension's answer, stopped after a generous minute if it hangs so that a hang fails
-    // this test instead of the whole run.
-    harness::Answer askGuarded(const std::filesystem::path& container, const std::vector<std::string>& request) {
-        std::vector<std::string> args = {"60", extension().string()};
-        args.insert(args.end(), request.begin(), request.end());
-        args.insert(args.end(), {"--container", container.string(), "--now", harness::kNow, "--tz", "UTC", "--lang", "en"});
-        return runProgram("/usr/bin/timeout", args);
-    }
 };
 
 std::vector<std::string> names(const json& rows) {
@@ -93,7 +84,7 @@ TEST_F(ContainerInputTest, FavouritesNamedWithInvalidTextAreAnsweredAndDrawn) {
     };
     for (const auto& request : requests) {
         SCOPED_TRACE(request[0] + " " + request.back());
-        auto a = askGuarded(container, request);
+        auto a = askGuarded(container, request, 60);
         ASSERT_EQ(a.status, 0) << a.err;
         EXPECT_TRUE(foundation::isValidUTF8(a.out));
         EXPECT_EQ(a.err.find("UTF-8"), std::string::npos) << a.err;  // the text layout had nothing to complain of
@@ -119,7 +110,7 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
     d["defaults"]["kJuskWaterWidget"] = true;
     auto intact = seed(d);
     const std::vector<std::string> request = {"timeline", "--kind", "FourCirclesWidget", "--family", "medium"};
-    const auto intactAnswer = askGuarded(intact, request);
+    const auto intactAnswer = askGuarded(intact, request, 60);
     ASSERT_EQ(intactAnswer.status, 0) << intactAnswer.err;
 
     struct Case {
@@ -139,7 +130,7 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
         SCOPED_TRACE(c.what);
         auto missing = seed(d);
         ASSERT_TRUE(std::filesystem::remove(missing / c.file));
-        const auto expected = askGuarded(missing, request);
+        const auto expected = askGuarded(missing, request, 60);
         ASSERT_EQ(expected.status, 0) << expected.err;
         // Without the file the answer changes, so matching it below means the file was passed over.
         EXPECT_NE(expected.body(), intactAnswer.body());
@@ -151,7 +142,7 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
         } else {
             std::filesystem::create_symlink("/dev/zero", damaged / c.file);
         }
-        const auto answer = askGuarded(damaged, request);
+        const auto answer = askGuarded(damaged, request, 60);
         ASSERT_EQ(answer.status, 0) << answer.err;
         EXPECT_EQ(answer.body(), expected.body());
     }

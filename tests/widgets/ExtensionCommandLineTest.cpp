@@ -115,8 +115,7 @@ std::vector<std::string> changedFiles(const std::map<std::string, std::string>& 
 }
 
 TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouched) {
-    auto description = json::parse(harness::readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" /
-                                                     "sample-container.json"));
+    auto description = harness::sampleDescription();
     auto writable = seed(description);
     auto readOnly = seed(description);
     std::vector<std::filesystem::path> all = {readOnly};
@@ -239,8 +238,7 @@ TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults
 // Every widget in every family and option draws to SVG over a full day, template images among
 // them, and the drawing process ends cleanly: a sanitizer build reports nothing and exits 0.
 TEST_F(ExtensionCommandLineTest, EveryWidgetDrawsToSVG) {
-    auto container = seed(json::parse(harness::readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" /
-                                                        "sample-container.json")));
+    auto container = seed(harness::sampleDescription());
     struct Widget { std::string kind; std::vector<std::string> families, intents; };
     const std::vector<Widget> widgets = {
         {"FourCirclesWidget", {"small", "medium", "large"}, {""}},

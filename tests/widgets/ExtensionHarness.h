@@ -105,10 +105,22 @@ protected:
 
     // The extension's answer over a container, at `now` in UTC, in English.
     Answer ask(const std::filesystem::path& container, std::vector<std::string> args, const std::string& now = kNow) {
-        args.push_back("--container");
-        args.push_back(container.string());
-        args.insert(args.end(), {"--now", now, "--tz", "UTC", "--lang", "en"});
-        return runProgram(extension(), args);
+        return runProgram(extension(), withDevice(std::move(args), container, now));
+    }
+
+    // The same at kNow, stopped after `seconds` (and killed ten seconds later) if it hangs, so that
+    // a hang fails this test (timeout's status, 124) instead of holding up the whole run.
+    Answer askGuarded(const std::filesystem::path& container, std::vector<std::string> args, int seconds) {
+        args = withDevice(std::move(args), container, kNow);
+        args.insert(args.begin(), {"--kill-after=10", std::to_string(seconds), extension().string()});
+        return runProgram("/usr/bin/timeout", args);
+    }
+
+    // The request's arguments followed by the device: the container, `now`, UTC and English.
+    static std::vector<std::string> withDevice(std::vector<std::string> args, const std::filesystem::path& container,
+                                               const std::string& now) {
+        args.insert(args.end(), {"--container", container.string(), "--now", now, "--tz", "UTC", "--lang", "en"});
+        return args;
     }
 
     // The snapshot record of a widget over a description.
@@ -121,6 +133,12 @@ protected:
     std::filesystem::path dir_;
     int containers_ = 0;
 };
+
+// The demo's container: something in every part the widgets read (the day, meals, foods,
+// favourites, recipes, fasts).
+inline json sampleDescription() {
+    return json::parse(readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" / "sample-container.json"));
+}
 
 // A day of the host app with goals and the calculator done, and nothing eaten.
 inline json baseDescription() {

@@ -105,22 +105,7 @@ struct ContainerState {
     std::set<std::string> mayAppear;   // relative to the container
 };
 
-class ExtensionStoreFilesTest : public harness::ExtensionTest {
-protected:
-    // The extension's answer, given at most two minutes: an extension that waits on a pipe
-    // would otherwise hold the whole test run up (timeout's status, 124, fails the test).
-    harness::Answer askGuarded(const fs::path& container, std::vector<std::string> args) {
-        args.insert(args.end(), {"--container", container.string(), "--now", harness::kNow, "--tz", "UTC", "--lang", "en"});
-        args.insert(args.begin(), {"--kill-after=10", "120", extension().string()});
-        return runProgram("/usr/bin/timeout", args);
-    }
-};
-
-// A description with something in every part the widgets read: the day, meals, foods,
-// favourites, recipes, fasts (the sample day).
-json sampleDescription() {
-    return json::parse(harness::readFile(fs::path(JUSK_SOURCE_DIR) / "examples" / "sample-container.json"));
-}
+class ExtensionStoreFilesTest : public harness::ExtensionTest {};
 
 TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingThem) {
     const std::vector<ContainerState> states = {
@@ -184,7 +169,7 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
     // The host app's day: the sample, and then the host app saves the water drunk today again and
     // again (each save adds frames to the log, so that the log grows well past 60 KB) and is still
     // running when the files are taken.
-    const json description = sampleDescription();
+    const json description = harness::sampleDescription();
     constexpr size_t kToday = 1;
     ASSERT_EQ(description["store"]["JuskDay"][kToday]["date"], "today");
     constexpr int kSaves = 24;
@@ -261,7 +246,7 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
             if (request[0] == "render") {
                 request.insert(request.end(), {"--out", (dir_ / ("drawn-" + std::to_string(n))).string()});
             }
-            auto answer = askGuarded(container, request);
+            auto answer = askGuarded(container, request, 120);
             ASSERT_EQ(answer.status, 0) << what << ": " << answer.err;
             int unresolved = 0;
             std::istringstream log(answer.err);

@@ -11,8 +11,7 @@ const std::string kScheme = HOST_APP_URL_SCHEME;
 class SampleContainerTest : public harness::ExtensionTest {
 protected:
     std::filesystem::path sample() {
-        return seed(json::parse(harness::readFile(std::filesystem::path(JUSK_SOURCE_DIR) / "examples" /
-                                                  "sample-container.json")));
+        return seed(harness::sampleDescription());
     }
 };
 

@@ -28,6 +28,13 @@ struct Diary : ::testing::Test {
     std::string path = dir.file("Test.sqlite");
 
     testmodel::Opened openStore() { return testmodel::open(model, {testmodel::sqliteDescription(path)}); }
+    // Opens the store for reading only, as the extensions do; the switch is read while it loads, so
+    // the store keeps reading only after the switch is put back.
+    testmodel::Opened openForReading(const std::string& file) {
+        testsupport::ScopedEnvironment reading;
+        NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+        return testmodel::open(model, {testmodel::sqliteDescription(file)});
+    }
 };
 
 }  // namespace
@@ -398,9 +405,7 @@ TEST_F(Diary, AStoreOpenedForReadingReadsOnAfterItsFirstSave) {
         }
         ASSERT_TRUE(writer.context()->save());
     }
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
-    auto reader = openStore();
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    auto reader = openForReading(path);
     auto ctx = reader.context();
     auto meals = ctx->executeFetchRequest(NSFetchRequest("Meal"));
     ASSERT_EQ(meals.size(), 3u);
@@ -432,9 +437,7 @@ TEST_F(Diary, AStoreOpenedForReadingIsFoundWhateverItsPathHolds) {
             writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", name);
             ASSERT_TRUE(writer.context()->save());
         }
-        NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
-        auto reader = testmodel::open(model, {testmodel::sqliteDescription(file)});
-        NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+        auto reader = openForReading(file);
         ASSERT_FALSE(reader.errors.at(0).has_value()) << reader.errors[0]->description();
         auto meals = reader.context()->executeFetchRequest(NSFetchRequest("Meal"));
         ASSERT_EQ(meals.size(), 1u);
@@ -452,9 +455,7 @@ TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
         writer.context()->insertNewObjectForEntityForName("Meal")->setString("name", "a");
         ASSERT_TRUE(writer.context()->save());
     }
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
-    auto reader = openStore();
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    auto reader = openForReading(path);
     auto count = [&] { return reader.context()->countForFetchRequest(NSFetchRequest("Meal")); };
     ASSERT_EQ(count(), 1u);
 
@@ -540,9 +541,7 @@ TEST_F(Diary, AStoreReadWithoutALogSeesAWriterThatStartsLater) {
     std::filesystem::remove(path + "-wal");
     std::filesystem::remove(path + "-shm");
 
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
-    auto reader = openStore();
-    NSPersistentStore::setOpensExistingStoresForReadingOnly(false);
+    auto reader = openForReading(path);
     ASSERT_FALSE(reader.errors.at(0).has_value());
     auto names = [&] {
         std::vector<std::string> out;

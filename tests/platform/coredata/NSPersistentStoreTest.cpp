@@ -404,7 +404,7 @@ const ZoneRow kZoneRows[] = {
 using Numbering = std::map<std::string, std::pair<int, int>>;  // entity -> Z_ENT, Z_SUPER
 
 // Makes a store with the sqlite3 shell, as the platform lays it out, with the given numbering.
-void makeZoneStore(const TempDir& dir, const std::string& path, const Numbering& numbering) {
+void makeZoneStore(const std::string& path, const Numbering& numbering) {
     std::string sql =
         "PRAGMA journal_mode=WAL;\n"
         "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, Z_MAX INTEGER);\n"
@@ -425,8 +425,7 @@ void makeZoneStore(const TempDir& dir, const std::string& path, const Numbering&
                r.name + "', " + (country ? "NULL" : r.code) + ", " + (country ? r.code : "NULL") + ", " +
                (r.continent ? std::to_string(r.continent) : "NULL") + ");\n";
     }
-    std::ofstream(dir.file("zones.sql")) << sql;
-    ASSERT_EQ(std::system(("sqlite3 '" + path + "' < '" + dir.file("zones.sql") + "' > /dev/null").c_str()), 0);
+    ASSERT_TRUE(RawDB(path).exec(sql));
 }
 
 std::vector<std::string> namesOf(const std::vector<NSManagedObjectPtr>& objects) {
@@ -458,7 +457,7 @@ TEST(StoreEntities, FetchesReadTheRowsOfEachEntityByTheFilesOwnNumbers) {
         auto model = NSManagedObjectModel::modelWithXML(kZonesXML);
         ASSERT_TRUE(model->isValid()) << model->loadError();
         const std::string path = dir.file("Zones.sqlite");
-        makeZoneStore(dir, path, numbering);
+        makeZoneStore(path, numbering);
         {
             auto o = testmodel::open(model, {testmodel::sqliteDescription(path, "Maps")});
             ASSERT_FALSE(o.errors.at(0).has_value()) << o.errors[0]->description();
@@ -528,9 +527,11 @@ TEST(StoreEntities, AFileWhoseNumbersDoNotFitTheModelIsRefused) {
         for (auto& [name, numbers] : rows)
             if (numbering.count(name)) numbers = numbering.at(name);
         const std::string path = dir.file("Zones.sqlite");
-        makeZoneStore(dir, path, rows);
+        makeZoneStore(path, rows);
         for (const auto& [name, numbers] : good)
-            if (!numbering.count(name)) RawDB(path).exec("DELETE FROM Z_PRIMARYKEY WHERE Z_NAME = '" + name + "'");
+            if (!numbering.count(name)) {
+                ASSERT_TRUE(RawDB(path).exec("DELETE FROM Z_PRIMARYKEY WHERE Z_NAME = '" + name + "'"));
+            }
         auto o = testmodel::open(model, {testmodel::sqliteDescription(path, "Maps")});
         if (!c.named) {
             EXPECT_FALSE(o.errors.at(0).has_value()) << o.errors[0]->description();

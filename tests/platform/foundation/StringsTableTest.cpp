@@ -19,29 +19,6 @@ using Entries = std::map<std::string, std::string>;
 
 namespace {
 
-// UTF-8 text (basic plane only) as UTF-16 with a byte order mark.
-std::string utf16(const std::string& text, bool bigEndian) {
-    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        uint32_t cp;
-        if (c < 0x80) {
-            cp = c;
-            i += 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            i += 2;
-        } else {
-            cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            i += 3;
-        }
-        char hi = static_cast<char>(cp >> 8), lo = static_cast<char>(cp & 0xFF);
-        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
-    }
-    return out;
-}
-
 const char* kSample =
     "/* Widget titles */\n"
     "\"energy\" = \"Energie\";\n"
@@ -76,8 +53,8 @@ TEST(StringsTable, EncodingsGiveTheSameTable) {
     const Entries expected = StringsTable::fromStringsData(kSample).entries();
     ASSERT_EQ(expected.size(), 4u);
     EXPECT_EQ(StringsTable::fromStringsData(std::string("\xEF\xBB\xBF") + kSample).entries(), expected);
-    EXPECT_EQ(StringsTable::fromStringsData(utf16(kSample, false)).entries(), expected);
-    EXPECT_EQ(StringsTable::fromStringsData(utf16(kSample, true)).entries(), expected);
+    EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, false)).entries(), expected);
+    EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, true)).entries(), expected);
     // Without a byte order mark, the zero byte of the first character tells the order.
     EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, false, false)).entries(), expected);
     EXPECT_EQ(StringsTable::fromStringsData(testsupport::utf16Bytes(kSample, true, false)).entries(), expected);
@@ -110,9 +87,9 @@ TEST(StringsTable, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
         {"invalid UTF-8", first + "\"b\" = \"\xC3\x28\";", {{"a", "1"}, {"b", "\xEF\xBF\xBD("}}},
         {"Latin-1 text", "\"k\" = \"caf\xE9\";", {{"k", "caf\xEF\xBF\xBD"}}},
         {"stray byte in a key", "\"\x80k\" = \"v\";", {{"\xEF\xBF\xBDk", "v"}}},
-        {"odd UTF-16 length", utf16(first + "\"b\" = \"2\";", false) + "\x41", {{"a", "1"}, {"b", "2"}}},
-        {"UTF-16 cut inside an entry", utf16(first + "\"b\" = \"2\";", true).substr(0, 30), {{"a", "1"}}},
-        {"lone UTF-16 surrogate", utf16(first, false) + std::string("\x00\xD8\x41\x00", 4), {{"a", "1"}}},
+        {"odd UTF-16 length", testsupport::utf16Bytes(first + "\"b\" = \"2\";", false) + "\x41", {{"a", "1"}, {"b", "2"}}},
+        {"UTF-16 cut inside an entry", testsupport::utf16Bytes(first + "\"b\" = \"2\";", true).substr(0, 30), {{"a", "1"}}},
+        {"lone UTF-16 surrogate", testsupport::utf16Bytes(first, false) + std::string("\x00\xD8\x41\x00", 4), {{"a", "1"}}},
         {"broken binary list", "bplist00\x01\x02garbage", {}},
         {"broken XML list", "<?xml version=\"1.0\"?><plist><dict><key>a</key>", {}},
     };
@@ -158,7 +135,7 @@ const char* kPlurals =
 // Damaged variants of good tables: never a crash, every key and text valid UTF-8, and a table in
 // proportion to the file; plural entries still format.
 TEST(StringsTable, DamagedVariantsOfGoodTablesAreReadSafely) {
-    const std::string strings[] = {kSample, utf16(kSample, false),
+    const std::string strings[] = {kSample, testsupport::utf16Bytes(kSample, false),
                                    R"("a" = "caf\U00e9 \UD83D\UDE00 \101\n";  b = c; "d";)"};
     for (uint32_t k = 0; k < std::size(strings); ++k) {
         for (const std::string& bytes : testsupport::mutations(strings[k], 100 + k, 1500)) {

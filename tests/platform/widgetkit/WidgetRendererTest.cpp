@@ -180,17 +180,11 @@ class WidgetRendererTest : public ::testing::Test {
 protected:
     void SetUp() override { WidgetCenter::shared().setStateFilePath((dir / "state.json").string()); }
 
+    template <class Bundle = RenderBundle>
     Answer run(std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--now", kStart});
         std::ostringstream out, err;
-        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<RenderBundle>(); return 0; }, out, err);
-        return {status, out.str(), err.str()};
-    }
-
-    Answer runDated(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--now", kStart});
-        std::ostringstream out, err;
-        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<DatedBundle>(); return 0; }, out, err);
+        int status = NSExtensionMain(arguments, [] { WidgetBundle::main<Bundle>(); return 0; }, out, err);
         return {status, out.str(), err.str()};
     }
 
@@ -351,11 +345,11 @@ TEST_F(WidgetRendererTest, GalleryDrawsEveryFamilyOptionAndAppearanceIntoOneInde
 // The gallery shows the home screen: the timeline's entry whose time has come last, drawn as the
 // render verb draws that entry, and not the snapshot.
 TEST_F(WidgetRendererTest, GalleryDrawsTheEntryTheHomeScreenShowsNow) {
-    auto g = runDated({"gallery", "--out", (dir / "gallery").string(), "--scale", "1"});
+    auto g = run<DatedBundle>({"gallery", "--out", (dir / "gallery").string(), "--scale", "1"});
     ASSERT_EQ(g.status, 0) << g.err;
     auto pictures = nlohmann::json::parse(g.out)["pictures"];
     ASSERT_EQ(pictures.size(), 2u);  // light and dark
-    auto r = runDated({"render", "--kind", "Dated", "--scale", "1", "--out", (dir / "render").string()});
+    auto r = run<DatedBundle>({"render", "--kind", "Dated", "--scale", "1", "--out", (dir / "render").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto entries = nlohmann::json::parse(r.out)["entries"];
     ASSERT_EQ(entries.size(), 3u);
