@@ -507,16 +507,6 @@ struct XMLText {
     bool decoded = false;  // false: an 8-bit encoding that expat decodes itself (ISO-8859-1, US-ASCII)
 };
 
-std::optional<ByteOrder> utf16Order(std::string_view data) {
-    if (data.size() < 2) return std::nullopt;
-    const auto b0 = static_cast<uint8_t>(data[0]), b1 = static_cast<uint8_t>(data[1]);
-    if (b0 == 0xFE && b1 == 0xFF) return ByteOrder::bigEndian;
-    if (b0 == 0xFF && b1 == 0xFE) return ByteOrder::littleEndian;
-    if (b0 == 0 && b1 != 0) return ByteOrder::bigEndian;
-    if (b0 != 0 && b1 == 0) return ByteOrder::littleEndian;
-    return std::nullopt;
-}
-
 // The encoding that an XML declaration names, lowercased; empty when it names none.
 std::string declaredEncoding(std::string_view text) {
     if (!text.starts_with("<?xml")) return {};
@@ -533,28 +523,18 @@ std::string declaredEncoding(std::string_view text) {
 }
 
 XMLText xmlText(std::string_view data) {
-    XMLText out;
-    if (auto order = utf16Order(data)) {
-        const auto b0 = static_cast<uint8_t>(data[0]), b1 = static_cast<uint8_t>(data[1]);
-        const bool mark = (b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE);
-        out.utf8 = utf16ToUTF8(mark ? data.substr(2) : data, *order);
-        out.decoded = true;
-        return out;
+    // An 8-bit encoding other than UTF-8 is left to expat, which knows these.
+    if (!utf16ByteOrder(data)) {
+        const std::string_view text = data.starts_with("\xEF\xBB\xBF") ? data.substr(3) : data;
+        const std::string encoding = declaredEncoding(text);
+        if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "us-ascii" || encoding == "ascii")
+            return {std::string(text), false};
     }
-    if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
-    const std::string encoding = declaredEncoding(data);
-    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "us-ascii" || encoding == "ascii") {
-        out.utf8 = std::string(data);
-        out.decoded = false;
-        return out;
-    }
-    out.utf8 = validUTF8(data);
-    out.decoded = true;
-    return out;
+    return {decodedUnicodeText(data), true};
 }
 
 bool looksLikeXML(std::string_view data) {
-    if (utf16Order(data)) return true;
+    if (utf16ByteOrder(data)) return true;
     size_t i = 0;
     if (data.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     while (i < data.size() && isXMLSpace(data[i])) ++i;

@@ -170,21 +170,6 @@ bool looksLikeXMLPropertyList(std::string_view text) {
     return text.starts_with("<?xml") || text.starts_with("<plist") || text.starts_with("<!DOCTYPE");
 }
 
-// The text of a table file as UTF-8: UTF-16 of either byte order when a byte order mark says so
-// (or, without one, when the first character has a zero byte, which UTF-8 text never has), UTF-8
-// otherwise. Ill-formed sequences become U+FFFD: one bad byte costs one character, not the table.
-std::string decodedText(std::string_view bytes) {
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<uint8_t>(bytes[0]), b1 = static_cast<uint8_t>(bytes[1]);
-        if (b0 == 0xFE && b1 == 0xFF) return utf16ToUTF8(bytes.substr(2), ByteOrder::bigEndian);
-        if (b0 == 0xFF && b1 == 0xFE) return utf16ToUTF8(bytes.substr(2), ByteOrder::littleEndian);
-        if (b0 == 0 && b1 != 0) return utf16ToUTF8(bytes, ByteOrder::bigEndian);
-        if (b0 != 0 && b1 == 0) return utf16ToUTF8(bytes, ByteOrder::littleEndian);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    return validUTF8(bytes);
-}
-
 // A missing or refused table reads as no bytes, which parses as an empty table. 8 MiB is far above
 // any table of ours (the largest is a few tens of kilobytes).
 std::string readFile(const std::filesystem::path& path) {
@@ -196,7 +181,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 StringsTable StringsTable::fromStringsData(std::string_view bytes) {
     StringsTable table;
-    const std::string text = bytes.starts_with("bplist") ? std::string() : decodedText(bytes);
+    const std::string text = bytes.starts_with("bplist") ? std::string() : decodedUnicodeText(bytes);
     if (bytes.starts_with("bplist") || looksLikeXMLPropertyList(text)) {
         auto plist = PropertyListSerialization::propertyListWithData(bytes);
         if (plist && plist.value->isDictionary()) {

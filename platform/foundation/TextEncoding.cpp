@@ -80,6 +80,25 @@ std::string utf16ToUTF8(std::string_view bytes, ByteOrder order) {
     return utf16ToUTF8(units.data(), units.size());
 }
 
+std::optional<ByteOrder> utf16ByteOrder(std::string_view bytes) {
+    if (bytes.size() < 2) return std::nullopt;
+    const auto b0 = static_cast<uint8_t>(bytes[0]), b1 = static_cast<uint8_t>(bytes[1]);
+    if (b0 == 0xFE && b1 == 0xFF) return ByteOrder::bigEndian;
+    if (b0 == 0xFF && b1 == 0xFE) return ByteOrder::littleEndian;
+    if (b0 == 0 && b1 != 0) return ByteOrder::bigEndian;
+    if (b0 != 0 && b1 == 0) return ByteOrder::littleEndian;
+    return std::nullopt;
+}
+
+std::string decodedUnicodeText(std::string_view bytes) {
+    if (auto order = utf16ByteOrder(bytes)) {
+        const bool mark = bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE");
+        return utf16ToUTF8(mark ? bytes.substr(2) : bytes, *order);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return validUTF8(bytes);
+}
+
 std::u16string utf8ToUTF16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ enum class ByteOrder { bigEndian, littleEndian };
 std::string utf16ToUTF8(std::string_view bytes, ByteOrder order);
 // The same from code units already in memory.
 std::string utf16ToUTF8(const char16_t* units, size_t count);
+
+// The UTF-16 byte order that the first two bytes of a text tell: a byte order mark, or, without
+// one, a zero byte beside a non-zero one (UTF-8 text never starts with a zero byte). Nothing: not
+// UTF-16.
+std::optional<ByteOrder> utf16ByteOrder(std::string_view bytes);
+// A text file's bytes as UTF-8: UTF-16 when utf16ByteOrder finds it (the mark dropped), else UTF-8
+// (its mark dropped), ill-formed sequences replaced either way.
+std::string decodedUnicodeText(std::string_view bytes);
 
 // UTF-8 to UTF-16 code units, each ill-formed sequence one U+FFFD (as validUTF8 would replace it).
 std::u16string utf8ToUTF16(std::string_view bytes);

@@ -45,3 +45,24 @@ TEST(TextEncodingTest, AppendUTF8RefusesSurrogatesAndValuesPastUnicode) {
     for (uint32_t cp : {0x41u, 0x3A9u, 0x20ACu, 0x1F600u, 0xD800u, 0x110000u}) appendUTF8(out, cp);
     EXPECT_EQ(out, "AΩ€😀\xEF\xBF\xBD\xEF\xBF\xBD");
 }
+
+TEST(TextEncodingTest, TextFilesAreReadInTheEncodingTheirFirstBytesTell) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes, text;
+    } cases[] = {
+        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\x00h\x00\xE9", 6), "hé"},
+        {"UTF-16 little-endian with its mark", std::string("\xFF\xFEh\x00\xE9\x00", 6), "hé"},
+        {"UTF-16 big-endian told by a zero byte", std::string("\x00h\x00i", 4), "hi"},
+        {"UTF-16 little-endian told by a zero byte", std::string("h\x00i\x00", 4), "hi"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFh\xC3\xA9", "hé"},
+        {"UTF-8 with a bad byte", "h\xFFi", "h" + r + "i"},
+        {"one byte", "h", "h"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodedUnicodeText(c.bytes), c.text) << c.what;
+    }
+    EXPECT_FALSE(utf16ByteOrder(std::string("\x00\x00", 2)));
+    EXPECT_FALSE(utf16ByteOrder("ab"));
+}
