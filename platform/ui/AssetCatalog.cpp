@@ -223,26 +223,31 @@ struct AppearanceFiles {
   bool empty() const { return svg.empty() && pngs.empty(); }
 };
 
-// The file drawn at the device's scale, the other files by scale, and the size in points.
+// The file drawn at the device's scale and the other files by scale.
 struct ChosenFiles {
   std::string file;
-  std::vector<ScaledImageFile> scaled;
-  std::optional<CGSize> size;
+  std::vector<ScaledImageFile> scaled;  // empty for an SVG file
+  double scale = 1;                     // of `file`, when it is a PNG file
 };
 
 ChosenFiles choose(const AppearanceFiles& files) {
   ChosenFiles chosen;
   if (!files.svg.empty()) {
     chosen.file = files.svg;
-    chosen.size = svgIntrinsicSize(files.svg);
   } else if (const auto* best = bestScale(files.pngs, kDefaultImageScale)) {
     chosen.file = best->file;
     chosen.scaled = files.pngs;
-    if (auto pixels = pngPixelSize(best->file)) {
-      chosen.size = CGSize{pixels->width / best->scale, pixels->height / best->scale};
-    }
+    chosen.scale = best->scale;
   }
   return chosen;
+}
+
+// The size in points of the chosen file, read from the file; nothing when it cannot be read.
+std::optional<CGSize> pointSize(const ChosenFiles& chosen) {
+  if (chosen.scaled.empty()) return svgIntrinsicSize(chosen.file);
+  auto pixels = pngPixelSize(chosen.file);
+  if (!pixels) return std::nullopt;
+  return CGSize{pixels->width / chosen.scale, pixels->height / chosen.scale};
 }
 
 std::optional<NamedImage> readImageSet(const fs::path& dir, std::string& unusable) {
@@ -285,13 +290,14 @@ std::optional<NamedImage> readImageSet(const fs::path& dir, std::string& unusabl
   }
   NamedImage image;
   ChosenFiles chosenLight = choose(light);
-  if (!chosenLight.size) {
+  const std::optional<CGSize> size = pointSize(chosenLight);
+  if (!size) {
     unusable = "its file " + fs::path(chosenLight.file).filename().string() + " cannot be read";
     return std::nullopt;
   }
   image.file = chosenLight.file;
   image.scaledFiles = chosenLight.scaled;
-  image.size = *chosenLight.size;
+  image.size = *size;
   if (!dark.empty()) {
     ChosenFiles chosenDark = choose(dark);
     image.darkFile = chosenDark.file;
