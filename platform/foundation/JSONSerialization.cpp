@@ -1,5 +1,7 @@
 #include "platform/foundation/JSONSerialization.h"
 
+#include "platform/foundation/TextEncoding.h"
+
 #include <cmath>
 #include <vector>
 
@@ -7,40 +9,12 @@ namespace foundation {
 
 namespace {
 
-// The deepest nesting of arrays and objects outside strings; stops counting past the limit.
-bool nestingWithinLimit(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of a "\uXXXX" escape whose backslash is at `i`, or -1.
 int escapedUnit(std::string_view text, size_t i) {
     if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
     int unit = 0;
     for (size_t k = i + 2; k < i + 6; ++k) {
-        const int h = hexValue(text[k]);
+        const int h = hexDigitValue(text[k]);
         if (h < 0) return -1;
         unit = unit * 16 + h;
     }
@@ -110,6 +84,26 @@ int depthOf(const nlohmann::json& root) {
 }
 
 }  // namespace
+
+bool JSONSerialization::nestingWithinLimit(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
 
 JSONResult JSONSerialization::JSONObjectWithData(std::string_view data) {
     JSONResult result;

@@ -23,6 +23,9 @@ public:
     static constexpr int maximumNestingDepth = 512;
 
     static JSONResult JSONObjectWithData(std::string_view data);
+    // Whether no array or object of the text (outside its strings) lies deeper than `limit`: a
+    // check before a recursive parse, which would otherwise exhaust the stack. Not a syntax check.
+    static bool nestingWithinLimit(std::string_view text, int limit);
     // Compact text, or with line breaks and two-space indentation when `pretty`. Nothing (and an
     // error text) for values the format cannot hold: invalid UTF-8 or non-finite numbers.
     static std::optional<std::string> dataWithJSONObject(const nlohmann::json& value, bool pretty = false,

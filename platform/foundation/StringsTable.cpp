@@ -78,13 +78,6 @@ private:
                c == '$' || c == '+' || c == '/' || c == ':' || c == '.' || c == '-';
     }
 
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     std::optional<std::string> string() {
         if (peek() != '"') {
             size_t start = i_;
@@ -114,8 +107,8 @@ private:
             if (e == 'U' || e == 'u') {
                 uint32_t cp = 0;
                 int digits = 0;
-                while (digits < 4 && !atEnd() && hexValue(s_[i_]) >= 0) {
-                    cp = cp * 16 + static_cast<uint32_t>(hexValue(s_[i_++]));
+                while (digits < 4 && !atEnd() && hexDigitValue(s_[i_]) >= 0) {
+                    cp = cp * 16 + static_cast<uint32_t>(hexDigitValue(s_[i_++]));
                     ++digits;
                 }
                 if (digits == 0) {

@@ -22,6 +22,9 @@ std::string validUTF8(std::string_view bytes);
 // In place; returns whether anything was replaced.
 bool makeValidUTF8(std::string& text);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 enum class ByteOrder { bigEndian, littleEndian };
 
 // UTF-16 code units in bytes of the given order to UTF-8. An odd trailing byte is dropped.

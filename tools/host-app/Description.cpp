@@ -2,9 +2,10 @@
 
 #include "tools/host-app/DateExpression.h"
 
+#include "platform/foundation/JSONSerialization.h"
+
 #include <nlohmann/json.hpp>
 
-#include <limits>
 #include <map>
 #include <set>
 
@@ -204,18 +205,16 @@ DescriptionResult readDescription(const std::string& jsonText, const coredata::N
                                   const foundation::NSDate& now, const foundation::NSCalendar& calendar) {
     DescriptionResult result;
     Json root;
+    // Parsing and reading the values recurse once per level; no description needs more than a few.
+    constexpr int kMaxNesting = 256;
+    if (!foundation::JSONSerialization::nestingWithinLimit(jsonText, kMaxNesting)) {
+        result.error = "not JSON that a description can be: nested too deeply";
+        return result;
+    }
     try {
-        // Reading the values recurses once per level; no description needs more than a few.
-        constexpr int kMaxNesting = 256;
-        root = Json::parse(jsonText, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxNesting) throw Invalid{"not JSON that a description can be: nested too deeply"};
-            return true;
-        });
+        root = Json::parse(jsonText);
     } catch (const Json::exception& e) {  // a syntax error, or a number out of range ("1e999")
         result.error = std::string("not JSON: ") + e.what();
-        return result;
-    } catch (const Invalid& e) {
-        result.error = e.message;
         return result;
     }
     try {
