@@ -50,16 +50,6 @@ bool FormatTokenizer::next(FormatSpecifier& piece) {
             i_ = j + 1;
         }
     }
-    if (f_.substr(i_, 2) == "#@") {
-        size_t consumed = 0;
-        auto slot = readPluralSlot(f_.substr(i_ + 2), consumed);
-        if (!slot) return verbatim();  // "%#@" without its closing "@": the rest is plain text
-        i_ += 2 + consumed;
-        piece.kind = FormatSpecifier::Kind::pluralSlot;
-        piece.slot = std::move(*slot);
-        piece.source = f_.substr(start, i_ - start);
-        return true;
-    }
     while (i_ < f_.size() && isOneOf(f_[i_], "-+ #0'")) {
         if (f_[i_] != '\'') piece.flags += f_[i_];
         ++i_;
@@ -73,6 +63,20 @@ bool FormatTokenizer::next(FormatSpecifier& piece) {
         piece.precision = 0;
         while (i_ < f_.size() && isDigit(f_[i_]))
             piece.precision = std::min(piece.precision * 10 + (f_[i_++] - '0'), 512);
+    }
+    // A plural slot: "#@name@", its '#' read with the flags unless a width or precision came first.
+    const size_t hash = piece.flags.find('#');
+    const bool slot = f_.substr(i_, 2) == "#@" || (hash != std::string::npos && f_.substr(i_, 1) == "@");
+    if (slot) {
+        if (f_[i_] == '#') ++i_;
+        else piece.flags.erase(hash, 1);
+        const size_t close = f_.find('@', i_ + 1);
+        if (close == std::string_view::npos) return verbatim();  // no closing "@": the rest is plain text
+        piece.kind = FormatSpecifier::Kind::pluralSlot;
+        piece.variable = f_.substr(i_ + 1, close - i_ - 1);
+        i_ = close + 1;
+        piece.source = f_.substr(start, i_ - start);
+        return true;
     }
     while (i_ < f_.size() && isOneOf(f_[i_], "hlqLzjt")) piece.length += f_[i_++];
     if (i_ >= f_.size()) return verbatim();
@@ -177,8 +181,13 @@ std::string convert(const FormatSpecifier& p, const FormatArg::Value& v, std::st
     }
 }
 
-void appendFormatted(std::string_view format, const std::vector<FormatArg>& args, std::string_view separator,
-                     size_t& next, std::string& out, int depth) {
+struct Filling {
+    const std::vector<FormatArg>& args;
+    std::string_view separator;
+    const PluralRules* rules;
+};
+
+void appendFormatted(std::string_view format, const Filling& fill, size_t& next, std::string& out, int depth) {
     FormatTokenizer tokens(format);
     FormatSpecifier p;
     while (tokens.next(p)) {
@@ -189,18 +198,18 @@ void appendFormatted(std::string_view format, const std::vector<FormatArg>& args
         case FormatSpecifier::Kind::conversion: {
             if (p.positionNamesNothing) break;
             const size_t index = p.position ? *p.position : next++;
-            if (index < args.size()) out += convert(p, args[index].value(), separator);
+            if (index < fill.args.size()) out += convert(p, fill.args[index].value(), fill.separator);
             break;
         }
         case FormatSpecifier::Kind::pluralSlot: {
             if (p.positionNamesNothing) break;
             const size_t index = p.position ? *p.position : next++;
-            // A slot inside a variant has no rules of its own: it takes its argument and prints nothing.
-            if (index >= args.size() || p.slot.language.empty() || depth > 0) break;
-            const double value = asDouble(args[index].value());
-            const std::string variant = p.slot.variantFor(value, value == std::trunc(value));
+            if (index >= fill.args.size() || fill.rules == nullptr || depth >= kMaxPluralNesting) break;
+            const double value = asDouble(fill.args[index].value());
+            const auto variant = fill.rules->variantFor(std::string(p.variable), value, value == std::trunc(value));
+            if (!variant) break;
             size_t variantNext = index;
-            appendFormatted(variant, args, separator, variantNext, out, depth + 1);
+            appendFormatted(*variant, fill, variantNext, out, depth + 1);
             // The arguments that the variant went on to use belong to it, not to what follows.
             if (!p.position) next = std::max(next, variantNext);
             break;
@@ -213,9 +222,11 @@ void appendFormatted(std::string_view format, const std::vector<FormatArg>& args
 
 std::string formatWithArguments(std::string_view format, const std::vector<FormatArg>& args,
                                 std::string_view decimalSeparator) {
+    std::string_view text;
+    const std::optional<PluralRules> rules = readPluralRules(format, text);
     std::string out;
     size_t next = 0;
-    appendFormatted(format, args, decimalSeparator, next, out, 0);
+    appendFormatted(text, Filling{args, decimalSeparator, rules ? &*rules : nullptr}, next, out, 0);
     return out;
 }
 

@@ -33,7 +33,7 @@ struct FormatSpecifier {
     int precision = -1;
     std::string length;                // "l", "ll", "h", "q", "z", …
     char conversion = 0;
-    PluralSlot slot;                   // for pluralSlot
+    std::string_view variable;         // for pluralSlot: the variable's name
 };
 
 class FormatTokenizer {
@@ -49,11 +49,13 @@ private:
 
 // The format filled with the arguments, real numbers written with `decimalSeparator`. An argument
 // that a conversion names but that was not given prints nothing. A plural slot takes its argument,
-// chooses the variant for that number by the table's plural rules, and fills the variant in its
-// place: the variant's conversions without a position start at the slot's own argument and go on
-// through the arguments after it, so "%#@nights@" whose variant for 1 is "%ld out of %d night",
-// with the arguments 1 and 2, gives "1 out of 2 night"; conversions with a position take the
-// argument they name.
+// chooses the variant for that number by the plural rules that an encoded format carries
+// (StringsDict.h), and fills the variant in its place: the variant's conversions without a
+// position start at the slot's own argument and go on through the arguments after it, so
+// "%#@nights@" whose variant for 1 is "%ld out of %d night", with the arguments 1 and 2, gives
+// "1 out of 2 night"; conversions with a position take the argument they name. A slot inside a
+// variant is filled the same way, with the argument it names or the next one of the variant's. A
+// slot whose variable the format does not carry takes its argument and prints nothing.
 std::string formatWithArguments(std::string_view format, const std::vector<FormatArg>& args,
                                 std::string_view decimalSeparator);
 

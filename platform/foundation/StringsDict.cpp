@@ -1,32 +1,125 @@
 #include "platform/foundation/StringsDict.h"
 
+#include "platform/foundation/FormatSpecifier.h"
+
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace foundation {
 
 namespace {
 
-// Separators of the encoded slot; table texts never hold these control characters.
+// Separators of the encoded variables; table texts never hold these control characters.
 constexpr char kBegin = '\x1D';
 constexpr char kEnd = '\x1C';
 constexpr char kField = '\x1E';
 constexpr char kValue = '\x1F';
+
+// What an entry may grow to once every variable is expanded: far above any text a widget shows,
+// far below what would make a hostile table slow.
+constexpr size_t kMaxExpansion = 64u << 10;
 
 std::string stripControl(std::string s) {
     std::erase_if(s, [](char c) { return c == kBegin || c == kEnd || c == kField || c == kValue; });
     return s;
 }
 
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t next = text.find(separator, start);
+        parts.push_back(text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
+        if (next == std::string_view::npos) return parts;
+        start = next + 1;
+    }
+}
+
+// The variables a text names, in order; false, with the reason, when a slot carries flags, a
+// width or a precision.
+bool variablesNamedIn(std::string_view text, std::vector<std::string>& names, std::string& why) {
+    FormatTokenizer tokens(text);
+    FormatSpecifier piece;
+    while (tokens.next(piece)) {
+        if (piece.kind != FormatSpecifier::Kind::pluralSlot) continue;
+        if (!piece.flags.empty() || piece.width >= 0 || piece.precision >= 0) {
+            why = "its variable slot \"" + std::string(piece.source) + "\" has flags, a width or a precision";
+            return false;
+        }
+        names.emplace_back(piece.variable);
+    }
+    return true;
+}
+
+// Walks the variables that a format names, each once: how deep they nest and how long the text
+// can grow when all of them are expanded. A circle or a bad slot ends the walk with the reason.
+class ExpansionCheck {
+public:
+    explicit ExpansionCheck(const std::map<std::string, PluralFormat::Variable>& variables) : variables_(variables) {}
+
+    // The longest expansion of a text; nothing when the entry must be refused (see `why`).
+    std::optional<size_t> textLength(std::string_view text, int depth) {
+        std::vector<std::string> names;
+        if (!variablesNamedIn(text, names, why)) return std::nullopt;
+        size_t total = text.size();
+        for (const std::string& name : names) {
+            auto length = variableLength(name, depth + 1);
+            if (!length) return std::nullopt;
+            total = std::min(total + *length, kMaxExpansion + 1);
+        }
+        return total;
+    }
+
+    std::string why;
+
+private:
+    struct Seen {
+        bool done = false;
+        size_t length = 0;
+    };
+
+    std::optional<size_t> variableLength(const std::string& name, int depth) {
+        auto variable = variables_.find(name);
+        if (variable == variables_.end()) return 0;  // no rules: the slot prints nothing
+        if (depth > kMaxPluralNesting) {
+            why = "its variables nest deeper than " + std::to_string(kMaxPluralNesting) + " levels";
+            return std::nullopt;
+        }
+        auto [seen, fresh] = seen_.try_emplace(name);
+        if (!fresh) {
+            if (seen->second.done) return seen->second.length;
+            why = "its variable '" + name + "' names itself";
+            return std::nullopt;
+        }
+        size_t longest = 0;
+        for (const auto& [category, text] : variable->second.forms) {
+            auto length = textLength(text, depth);
+            if (!length) return std::nullopt;
+            longest = std::max(longest, *length);
+        }
+        seen_[name] = Seen{true, longest};
+        return longest;
+    }
+
+    const std::map<std::string, PluralFormat::Variable>& variables_;
+    std::map<std::string, Seen> seen_;
+};
+
 }  // namespace
 
-std::optional<PluralFormat> PluralFormat::fromStringsDictEntry(const PropertyList& entry, std::string_view language) {
-    if (!entry.isDictionary()) return std::nullopt;
+std::optional<PluralFormat> PluralFormat::fromStringsDictEntry(const PropertyList& entry, std::string_view language,
+                                                               std::string* refusal) {
+    auto refuse = [&](std::string why) -> std::optional<PluralFormat> {
+        if (refusal != nullptr) *refusal = std::move(why);
+        return std::nullopt;
+    };
+    if (!entry.isDictionary()) return refuse("it is not a dictionary");
     const PropertyList* key = entry.objectForKey("NSStringLocalizedFormatKey");
-    if (key == nullptr || !key->isString()) return std::nullopt;
+    if (key == nullptr || !key->isString()) return refuse("it has no text NSStringLocalizedFormatKey");
     PluralFormat format;
     format.formatKey_ = stripControl(key->asString());
     format.language_ = std::string(language);
@@ -44,70 +137,78 @@ std::optional<PluralFormat> PluralFormat::fromStringsDictEntry(const PropertyLis
         }
         format.variables_[stripControl(name)] = std::move(variable);
     }
+    ExpansionCheck check(format.variables_);
+    auto length = check.textLength(format.formatKey_, 0);
+    if (!length) return refuse(check.why);
+    if (*length > kMaxExpansion) {
+        return refuse("its variables expand to more than " + std::to_string(kMaxExpansion) + " bytes");
+    }
     return format;
 }
 
 std::string PluralFormat::encoded() const {
-    std::string out;
-    size_t i = 0;
-    while (i < formatKey_.size()) {
-        size_t slot = formatKey_.find("#@", i);
-        if (slot == std::string::npos) break;
-        size_t nameStart = slot + 2;
-        size_t nameEnd = formatKey_.find('@', nameStart);
-        if (nameEnd == std::string::npos) break;
-        out.append(formatKey_, i, nameStart - i);
-        std::string name = formatKey_.substr(nameStart, nameEnd - nameStart);
+    if (variables_.empty()) return formatKey_;
+    std::string out(1, kBegin);
+    out += language_;
+    for (const auto& [name, variable] : variables_) {
+        out += kField;
         out += name;
-        if (auto it = variables_.find(name); it != variables_.end()) {
-            out += kBegin;
-            out += language_;
-            out += kField;
-            out += it->second.valueType;
-            for (const auto& [category, text] : it->second.forms) {
-                out += kField;
-                out += category;
-                out += kValue;
-                out += text;
-            }
-            out += kEnd;
+        out += kValue;
+        out += variable.valueType;
+        for (const auto& [category, text] : variable.forms) {
+            out += kValue;
+            out += category;
+            out += kValue;
+            out += text;
         }
-        out += '@';
-        i = nameEnd + 1;
     }
-    out.append(formatKey_, i, std::string::npos);
+    out += kEnd;
+    out += formatKey_;
     return out;
 }
 
-std::optional<PluralSlot> readPluralSlot(std::string_view text, size_t& consumed) {
-    size_t stop = text.find_first_of(std::string_view("@\x1D", 2));
-    if (stop == std::string_view::npos) return std::nullopt;
-    PluralSlot slot;
-    slot.name = std::string(text.substr(0, stop));
-    if (text[stop] == '@') {
-        consumed = stop + 1;
-        return slot;
+std::optional<PluralRules> readPluralRules(std::string_view encoded, std::string_view& text) {
+    text = encoded;
+    if (!encoded.starts_with(kBegin)) return std::nullopt;
+    const size_t end = encoded.find(kEnd);
+    if (end == std::string_view::npos) return std::nullopt;
+    text = encoded.substr(end + 1);
+    const std::vector<std::string_view> records = split(encoded.substr(1, end - 1), kField);
+    PluralRules rules;
+    rules.language = std::string(records[0]);
+    for (size_t r = 1; r < records.size(); ++r) {
+        const std::vector<std::string_view> fields = split(records[r], kValue);
+        if (fields.size() % 2 != 0) return std::nullopt;
+        PluralFormat::Variable& variable = rules.variables[std::string(fields[0])];
+        variable.valueType = std::string(fields[1]);
+        for (size_t k = 2; k < fields.size(); k += 2) variable.forms[std::string(fields[k])] = std::string(fields[k + 1]);
     }
-    size_t end = text.find(kEnd, stop);
-    if (end == std::string_view::npos || end + 1 >= text.size() || text[end + 1] != '@') return std::nullopt;
-    std::string_view body = text.substr(stop + 1, end - stop - 1);
-    std::vector<std::string_view> fields;
-    for (size_t start = 0;;) {
-        size_t next = body.find(kField, start);
-        fields.push_back(body.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
-        if (next == std::string_view::npos) break;
-        start = next + 1;
+    return rules;
+}
+
+std::optional<std::string> widestVariant(const PropertyList& entry, std::string* refusal) {
+    if (!entry.isDictionary()) return std::nullopt;
+    const PropertyList* rule = entry.objectForKey("NSStringVariableWidthRuleType");
+    if (rule == nullptr) return std::nullopt;
+    auto refuse = [&](std::string why) -> std::optional<std::string> {
+        if (refusal != nullptr) *refusal = std::move(why);
+        return std::nullopt;
+    };
+    if (!rule->isDictionary() || rule->asDictionary().empty()) return refuse("its width rule has no variants");
+    std::optional<std::string> widest;
+    unsigned long long widestWidth = 0;
+    for (const auto& [width, text] : rule->asDictionary()) {
+        const bool whole = !width.empty() && width.size() <= 9 &&
+                           std::all_of(width.begin(), width.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!whole) return refuse("its width \"" + width + "\" is not a whole number");
+        if (!text.isString()) return refuse("its variant for width " + width + " is not a text");
+        const unsigned long long value = std::stoull(width);
+        if (!widest || value > widestWidth) {
+            widest = stripControl(text.asString());
+            widestWidth = value;
+        }
     }
-    if (fields.size() < 2) return std::nullopt;
-    slot.language = std::string(fields[0]);
-    slot.variable.valueType = std::string(fields[1]);
-    for (size_t k = 2; k < fields.size(); ++k) {
-        size_t sep = fields[k].find(kValue);
-        if (sep == std::string_view::npos) return std::nullopt;
-        slot.variable.forms[std::string(fields[k].substr(0, sep))] = std::string(fields[k].substr(sep + 1));
-    }
-    consumed = end + 2;
-    return slot;
+    return widest;
 }
 
 std::string pluralCategoryForLanguage(std::string_view language, double value, bool isInteger) {
@@ -126,8 +227,10 @@ std::string pluralCategoryForLanguage(std::string_view language, double value, b
     return out;
 }
 
-std::string PluralSlot::variantFor(double value, bool isInteger) const {
-    const auto& forms = variable.forms;
+std::optional<std::string> PluralRules::variantFor(const std::string& name, double value, bool isInteger) const {
+    auto variable = variables.find(name);
+    if (variable == variables.end()) return std::nullopt;
+    const auto& forms = variable->second.forms;
     if (value == 0.0) {
         if (auto it = forms.find("zero"); it != forms.end()) return it->second;
     }
@@ -135,7 +238,7 @@ std::string PluralSlot::variantFor(double value, bool isInteger) const {
         return it->second;
     }
     if (auto it = forms.find("other"); it != forms.end()) return it->second;
-    return {};
+    return std::string();
 }
 
 }  // namespace foundation

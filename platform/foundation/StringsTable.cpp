@@ -1,6 +1,7 @@
 #include "platform/foundation/StringsTable.h"
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringsDict.h"
 #include "platform/foundation/TextEncoding.h"
@@ -188,13 +189,30 @@ StringsTable StringsTable::fromStringsData(std::string_view bytes) {
     return table;
 }
 
-StringsTable StringsTable::fromStringsDictData(std::string_view bytes, std::string_view language) {
+StringsTable StringsTable::fromStringsDictData(std::string_view bytes, std::string_view language,
+                                              std::string_view source) {
     StringsTable table;
+    const std::string file = source.empty() ? std::string("(a strings dictionary)") : std::string(source);
     auto plist = PropertyListSerialization::propertyListWithData(bytes);
-    if (!plist || !plist.value->isDictionary()) return table;
+    if (!plist || !plist.value->isDictionary()) {
+        if (!bytes.empty()) NSLog("%@ is not read: it is not a property list of entries", file);
+        return table;
+    }
+    // An entry that cannot be read as the platform reads it is left out, so that its lookup
+    // gives the key, and said in the log: never a text that looks right and is not.
+    auto refuse = [&](const std::string& key, const std::string& why) {
+        NSLog("%@: the entry \"%@\" is not read: %@", file, key, why);
+    };
     for (const auto& [key, value] : plist.value->asDictionary()) {
-        if (auto format = PluralFormat::fromStringsDictEntry(value, language)) {
+        std::string why;
+        if (auto text = widestVariant(value, &why)) {
+            table.entries_[key] = std::move(*text);
+        } else if (!why.empty()) {
+            refuse(key, why);
+        } else if (auto format = PluralFormat::fromStringsDictEntry(value, language, &why)) {
             table.entries_[key] = format->encoded();
+        } else {
+            refuse(key, why);
         }
     }
     return table;
@@ -205,7 +223,7 @@ StringsTable StringsTable::fromStringsFile(const std::filesystem::path& path) {
 }
 
 StringsTable StringsTable::fromStringsDictFile(const std::filesystem::path& path, std::string_view language) {
-    return fromStringsDictData(readFile(path), language);
+    return fromStringsDictData(readFile(path), language, path.string());
 }
 
 const std::string* StringsTable::textForKey(const std::string& key) const {

@@ -19,8 +19,11 @@ public:
 
     // The bytes of a ".strings" file.
     static StringsTable fromStringsData(std::string_view bytes);
-    // The bytes of a ".stringsdict" file; `language` names the plural rules its entries use.
-    static StringsTable fromStringsDictData(std::string_view bytes, std::string_view language);
+    // The bytes of a ".stringsdict" file; `language` names the plural rules its entries use. An
+    // entry that cannot be read as the platform reads it (StringsDict.h) is left out with a log
+    // line naming `source` (the file), the key and the reason.
+    static StringsTable fromStringsDictData(std::string_view bytes, std::string_view language,
+                                            std::string_view source = {});
     // A missing or unreadable file is an empty table.
     static StringsTable fromStringsFile(const std::filesystem::path& path);
     static StringsTable fromStringsDictFile(const std::filesystem::path& path, std::string_view language);

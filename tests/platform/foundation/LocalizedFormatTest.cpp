@@ -1,8 +1,10 @@
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "platform/foundation/StringsTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using foundation::NSLocale;
@@ -81,10 +83,14 @@ TEST(LocalizedFormat, DamagedStringsDictKeepsItsGoodEntries) {
     const std::string noFormatKey =
         "<key>broken</key><dict><key>n</key><dict><key>other</key><string>x</string></dict></dict>";
     const std::string notADict = "<key>flat</key><string>plain</string>";
+    foundation::LogCapture log;
     const StringsTable table =
         StringsTable::fromStringsDictData(stringsDict(noFormatKey + notADict + kEnglishCups), "en");
     EXPECT_EQ(table.count(), 1u);
     EXPECT_NE(table.textForKey("cups"), nullptr);
+    ASSERT_EQ(log.lines().size(), 2u);  // one line per entry left out
+    EXPECT_NE(log.lines()[0].find("\"broken\""), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[1].find("\"flat\""), std::string::npos) << log.lines()[1];
 
     const std::string whole = stringsDict(kEnglishCups);
     for (size_t cut : {size_t{0}, size_t{10}, whole.size() / 2, whole.size() - 30}) {
@@ -173,4 +179,106 @@ TEST(LocalizedFormat, MissingAndMisnumberedArgumentsPrintNothing) {
         {"%0$#@n@|%d", {7}, "|7"},
     };
     for (const Case& c : cases) EXPECT_EQ(stringWithFormat(c.format, de, c.args), c.expected) << c.format;
+}
+
+// Entries as the strings-dictionary editor writes them: variables named inside variants, width
+// variants, and the entries that are refused, each with a log line naming the file, the key and
+// the reason.
+TEST(LocalizedFormat, StringsDictEntriesReadAsThePlatformReadsThemOrRefused) {
+    using foundation::FormatArg;
+    const std::string file = JUSK_SOURCE_DIR "/tests/platform/foundation/fixtures/en.lproj/Variants.stringsdict";
+    foundation::LogCapture log;
+    const StringsTable table = StringsTable::fromStringsDictFile(file, "en");
+    const NSLocale en = NSLocale::localeWithLocaleIdentifier("en");
+
+    struct Read { const char* key; std::vector<FormatArg> args; const char* expected; };
+    const Read read[] = {
+        {"apps with access", {1, 1}, "1 app has a way to access your account."},
+        {"apps with access", {3, 2}, "3 apps have a way to access your 2 accounts."},
+        {"apps with access", {1, 5}, "1 app has a way to access your 5 accounts."},
+        {"files in folders", {0, 3}, "No files found"},
+        {"files in folders", {1, 1}, "1 file in 1 folder found"},
+        {"files in folders", {5, 2}, "5 files in 2 folders found"},
+        {"three deep", {1, 2, 1}, "1 list, 2 items (1 new)"},
+        {"three deep", {3, 1, 4}, "3 lists, 1 item (4 new)"},
+        {"welcome", {}, "Hello and welcome"},
+        {"single width", {}, "Only"},
+    };
+    for (const Read& c : read) {
+        SCOPED_TRACE(c.key);
+        const std::string* format = table.textForKey(c.key);
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(stringWithFormat(*format, en, c.args), c.expected);
+    }
+
+    struct Refused { const char* key; const char* why; };
+    const Refused refused[] = {
+        {"slot with precision", "%2$3.2#@kg@"},
+        {"slot with a flag", "%-#@n@"},
+        {"names itself", "'loop' names itself"},
+        {"circle", "names itself"},
+        {"width not a number", "\"wide\" is not a whole number"},
+        {"width without variants", "no variants"},
+        {"no format", "NSStringLocalizedFormatKey"},
+    };
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(lines.size(), std::size(refused));
+    EXPECT_EQ(table.count(), 5u);  // the keys above
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(table.textForKey(c.key), nullptr);
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find('"' + std::string(c.key) + '"') != std::string::npos; });
+        ASSERT_NE(line, lines.end());
+        EXPECT_NE(line->find(file), std::string::npos) << *line;
+        EXPECT_NE(line->find(c.why), std::string::npos) << *line;
+    }
+}
+
+namespace {
+
+// An entry whose variable v0 names v1 `fanOut` times in each variant, v1 names v2, and so on down
+// to v<depth-1>.
+std::string chainEntry(int depth, int fanOut) {
+    std::string variables;
+    for (int level = 0; level < depth; ++level) {
+        std::string text = "%d";
+        if (level + 1 < depth) {
+            for (int k = 0; k < fanOut; ++k) text += " %#@v" + std::to_string(level + 1) + "@";
+        }
+        variables += "<key>v" + std::to_string(level) + "</key><dict><key>NSStringFormatSpecTypeKey</key>"
+                     "<string>NSStringPluralRuleType</string><key>other</key><string>" + text + "</string></dict>";
+    }
+    return stringsDict("<key>chain</key><dict><key>NSStringLocalizedFormatKey</key><string>%#@v0@</string>" +
+                       variables + "</dict>");
+}
+
+}  // namespace
+
+TEST(LocalizedFormat, NestingIsBoundedInDepthAndInLength) {
+    const NSLocale en = NSLocale::localeWithLocaleIdentifier("en");
+    struct Case { int depth, fanOut; const char* expected; const char* why; };
+    const Case cases[] = {
+        {2, 2, "1 2 3", ""},
+        {16, 1, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", ""},
+        {17, 1, nullptr, "deeper than 16"},
+        {12, 4, nullptr, "more than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " x " + std::to_string(c.fanOut));
+        foundation::LogCapture log;
+        const StringsTable table = StringsTable::fromStringsDictData(chainEntry(c.depth, c.fanOut), "en");
+        const std::string* format = table.textForKey("chain");
+        if (c.expected == nullptr) {
+            EXPECT_EQ(format, nullptr);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find(c.why), std::string::npos) << log.lines()[0];
+            continue;
+        }
+        ASSERT_NE(format, nullptr);
+        EXPECT_TRUE(log.lines().empty());
+        std::vector<foundation::FormatArg> args;
+        for (int n = 1; n <= 16; ++n) args.emplace_back(n);
+        EXPECT_EQ(stringWithFormat(*format, en, args), c.expected);
+    }
 }

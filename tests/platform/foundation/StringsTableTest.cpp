@@ -1,5 +1,6 @@
 #include "platform/foundation/StringsTable.h"
 
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/foundation/PropertyList.h"
@@ -128,12 +129,23 @@ const char* kPlurals =
     "<key>c</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
     "<key>NSStringFormatValueTypeKey</key><string>g</string>"
     "<key>zero</key><string>нет</string><key>other</key><string>%g чашки</string></dict></dict>"
+    "<key>access</key><dict><key>NSStringLocalizedFormatKey</key><string>%1$#@count@</string>"
+    "<key>count</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+    "<key>one</key><string>%1$d приложение: %2$#@accounts@</string>"
+    "<key>other</key><string>%d приложений: %#@accounts@</string></dict>"
+    "<key>accounts</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+    "<key>one</key><string>%d счёт</string><key>other</key><string>%d счетов, %#@files@</string></dict>"
+    "<key>files</key><dict><key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+    "<key>few</key><string>%d файла</string><key>other</key><string>%d файлов</string></dict></dict>"
+    "<key>welcome</key><dict><key>NSStringVariableWidthRuleType</key><dict>"
+    "<key>20</key><string>Привет</string><key>100</key><string>Добро пожаловать</string></dict></dict>"
     "</dict></plist>";
 
 }  // namespace
 
 // Damaged variants of good tables: never a crash, every key and text valid UTF-8, and a table in
-// proportion to the file; plural entries still format.
+// proportion to the file; plural entries, nested ones too, still format, and what they print never
+// shows how the table keeps its variables.
 TEST(StringsTable, DamagedVariantsOfGoodTablesAreReadSafely) {
     const std::string strings[] = {kSample, testsupport::utf16Bytes(kSample, false),
                                    R"("a" = "caf\U00e9 \UD83D\UDE00 \101\n";  b = c; "d";)"};
@@ -148,7 +160,13 @@ TEST(StringsTable, DamagedVariantsOfGoodTablesAreReadSafely) {
         }
     }
     const foundation::NSLocale ru = foundation::NSLocale::localeWithLocaleIdentifier("ru");
+    const StringsTable whole = StringsTable::fromStringsDictData(kPlurals, "ru");
+    ASSERT_EQ(whole.count(), 4u);
+    EXPECT_EQ(foundation::stringWithFormat(*whole.textForKey("access"), ru, 5, 3, 2), "5 приложений: 3 счетов, 2 файла");
+    EXPECT_EQ(foundation::stringWithFormat(*whole.textForKey("access"), ru, 1, 1), "1 приложение: 1 счёт");
+    EXPECT_EQ(*whole.textForKey("welcome"), "Добро пожаловать");
     size_t formatted = 0;
+    foundation::LogCapture quiet;
     for (const std::string& bytes : testsupport::mutations(kPlurals, 200, 2000)) {
         const StringsTable table = StringsTable::fromStringsDictData(bytes, "ru");
         EXPECT_TRUE(allValidUTF8(table));
@@ -156,9 +174,12 @@ TEST(StringsTable, DamagedVariantsOfGoodTablesAreReadSafely) {
             for (double n : {0.0, 1.0, 2.5, 21.0}) {
                 const std::string out = foundation::stringWithFormat(text, ru, n, 3, "x");
                 EXPECT_TRUE(foundation::isValidUTF8(out)) << out;
+                EXPECT_EQ(out.find_first_of("\x1C\x1D\x1E\x1F"), std::string::npos) << out;
+                EXPECT_LE(out.size(), 4 * bytes.size() + 64) << out;
                 ++formatted;
             }
         }
+        quiet.clear();
         if (HasFailure()) return;
     }
     EXPECT_GT(formatted, 200u);
