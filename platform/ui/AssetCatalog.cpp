@@ -86,7 +86,9 @@ ParsedColor parseColor(const nlohmann::json& color) {
   if (color.contains("reference")) {
     const std::string reference = color["reference"].get<std::string>();
     const std::string platform = color.value("platform", "ios");
-    if (platform != "ios") {
+    // The editor writes "universal" beside "ios" in current projects; on the phone both name the
+    // phone's own system colours.
+    if (platform != "ios" && platform != "universal") {
       parsed.problem = "it refers to system color '" + reference + "' of platform '" + platform + "'";
     } else if (auto system = systemColor(reference)) {
       parsed.system = *system;
@@ -559,32 +561,112 @@ const AssetCatalog& AssetCatalog::forBundle(const std::string& bundlePath) {
   return *slot;
 }
 
+namespace {
+
+// Groups nest far less deep than this in any catalogue the editor writes.
+constexpr int kMaxGroupDepth = 32;
+
+// The sets of a catalogue by the names the platform gives them: a set's folder name without its
+// extension, after the names of the groups above it that provide a namespace ("Icons/Small/plus").
+struct SetFolders {
+  std::map<std::string, std::vector<fs::path>> colors;
+  std::map<std::string, std::vector<fs::path>> images;
+};
+
+// Whether a group folder's Contents.json asks for a namespace; nothing, with the reason, when the
+// file is there but cannot be read, since then the names of the sets below are not known.
+std::optional<bool> providesNamespace(const fs::path& group, std::string& why) {
+  const fs::path file = group / "Contents.json";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return false;
+  auto json = readJSON(file);
+  if (!json || !json->is_object()) {
+    why = "its Contents.json cannot be read";
+    return std::nullopt;
+  }
+  if (!json->contains("properties")) return false;
+  const auto& properties = (*json)["properties"];
+  if (!properties.is_object()) {
+    why = "its Contents.json has properties that are not an object";
+    return std::nullopt;
+  }
+  if (!properties.contains("provides-namespace")) return false;
+  if (!properties["provides-namespace"].is_boolean()) {
+    why = "its Contents.json says provides-namespace with something other than true or false";
+    return std::nullopt;
+  }
+  return properties["provides-namespace"].get<bool>();
+}
+
+void collectSets(const fs::path& catalog, const fs::path& dir, const std::string& space, int depth, SetFolders& sets) {
+  std::vector<fs::path> children;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec)) children.push_back(it->path());
+  }
+  std::sort(children.begin(), children.end());
+  for (const fs::path& child : children) {
+    const std::string ext = child.extension().string();
+    if (ext == ".colorset") {
+      sets.colors[space + child.stem().string()].push_back(child);
+    } else if (ext == ".imageset") {
+      sets.images[space + child.stem().string()].push_back(child);
+    } else if (!ext.ends_with("set")) {  // a group; other kinds of set are not the widgets'
+      const std::string where = fs::relative(child, catalog, ec).string();
+      std::string why;
+      const std::optional<bool> named = providesNamespace(child, why);
+      if (!named) {
+        foundation::NSLog("Asset catalog (%@): the sets in '%@' are not read: %@", catalog.string(), where, why);
+      } else if (depth >= kMaxGroupDepth) {
+        foundation::NSLog("Asset catalog (%@): the sets in '%@' are not read: groups nest deeper than %d", catalog.string(),
+                          where, kMaxGroupDepth);
+      } else {
+        collectSets(catalog, child, *named ? space + child.filename().string() + "/" : space, depth + 1, sets);
+      }
+    }
+  }
+}
+
+// Two sets of one kind under one name: the platform's compiler warns and keeps one of them, so
+// neither is used here and the log says which folders clash.
+std::string clash(const fs::path& catalog, const std::vector<fs::path>& folders) {
+  std::string list;
+  std::error_code ec;
+  for (const fs::path& folder : folders) list += (list.empty() ? "" : ", ") + fs::relative(folder, catalog, ec).string();
+  return "its name is used by " + std::to_string(folders.size()) + " sets (" + list + ")";
+}
+
+}  // namespace
+
 AssetCatalog::AssetCatalog(const std::string& catalogPath) : path_(catalogPath) {
   std::error_code ec;
   if (!fs::is_directory(catalogPath, ec)) return;
-  for (auto it = fs::recursive_directory_iterator(catalogPath, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_directory()) continue;
-    const auto& p = it->path();
-    const auto ext = p.extension().string();
-    // A damaged entry (wrong JSON types included) is left out, as if it were not there.
-    if (ext == ".colorset") {
-      try {
-        if (auto c = readColorSet(p)) colors_.emplace(p.stem().string(), *c);
-      } catch (const nlohmann::json::exception&) {
+  SetFolders sets;
+  collectSets(catalogPath, catalogPath, "", 0, sets);
+  // A damaged entry (wrong JSON types included) is left out, as if it were not there.
+  for (const auto& [name, folders] : sets.colors) {
+    if (folders.size() > 1) {
+      foundation::NSLog("Asset catalog (%@): color '%@' is not read: %@", path_, name, clash(catalogPath, folders));
+      continue;
+    }
+    try {
+      if (auto c = readColorSet(folders.front())) colors_.emplace(name, *c);
+    } catch (const nlohmann::json::exception&) {
+    }
+  }
+  for (const auto& [name, folders] : sets.images) {
+    if (folders.size() > 1) {
+      unusableImages_.emplace(name, clash(catalogPath, folders));
+      continue;
+    }
+    try {
+      std::string unusable;
+      if (auto i = readImageSet(folders.front(), unusable)) {
+        images_.emplace(name, *i);
+      } else if (!unusable.empty()) {
+        unusableImages_.emplace(name, unusable);
       }
-      it.disable_recursion_pending();
-    } else if (ext == ".imageset") {
-      try {
-        std::string unusable;
-        if (auto i = readImageSet(p, unusable)) {
-          images_.emplace(p.stem().string(), *i);
-        } else if (!unusable.empty()) {
-          unusableImages_.emplace(p.stem().string(), unusable);
-        }
-      } catch (const nlohmann::json::exception&) {
-      }
-      it.disable_recursion_pending();
+    } catch (const nlohmann::json::exception&) {
     }
   }
 }

@@ -10,7 +10,12 @@
 //                                    {"filename": "a@2x.png", "scale": "2x"}, {"filename": "a@3x.png", "scale": "3x"}]
 //
 // Entries may sit in group folders at any depth; names are the folder names without their
-// extension.
+// extension, after the names of the groups above them whose Contents.json says
+// {"properties": {"provides-namespace": true}}, joined with "/": "Icons/Small/plus" for
+// Icons/Small/plus.imageset when both groups provide a namespace, "Small/plus" when only the
+// inner one does. Two sets of one kind under one name are both left out, and a group whose
+// Contents.json cannot be read leaves out the sets below it (the names they would have are not
+// known), each with a log line.
 //
 // Colour components are written as the colour editor writes them, as JSON strings or numbers: a
 // component with a decimal point ("0.345", 0.5) is a fraction from 0 to 1; hexadecimal ("0xFF")
@@ -22,7 +27,8 @@
 // "extended-linear-srgb" (linear light), "display-p3", "gray-gamma-22" and "extended-gray" (one
 // "white" component, gamma 2.2); all are converted to sRGB and clamped to 0...1 when read. A
 // colour may instead refer to one of the platform's system colours ({"platform": "ios",
-// "reference": "systemBackgroundColor"}), which has its own light and dark values.
+// "reference": "systemBackgroundColor"}, or "universal", which names the same colours on the
+// phone), which has its own light and dark values.
 //
 // Appearances: an entry tagged dark gives the dark colour, an untagged one the light colour. A set
 // without a dark entry uses its light one in dark appearance (a system colour reference: its own

@@ -179,6 +179,52 @@ TEST(AssetCatalog, ColourSetsInEachComponentFormAndColourSpace) {
   }
 }
 
+// Groups that provide a namespace name the sets below them as the platform does; sets whose name
+// is not known or not unique are left out with a log line.
+TEST(AssetCatalog, NamespacedGroupsNameTheSetsBelowThem) {
+  foundation::LogCapture log;
+  const AssetCatalog catalog(JUSK_SOURCE_DIR "/tests/platform/ui/fixtures/namespaces/Assets.xcassets");
+  struct Case {
+    const char* name;
+    std::optional<RGBA> light, dark;
+  } cases[] = {
+      {"Plain", RGBA{0.1, 0.2, 0.3, 1}, RGBA{0.1, 0.2, 0.3, 1}},
+      {"Spaces/Plain", RGBA{0.4, 0.5, 0.6, 1}, RGBA{0.4, 0.5, 0.6, 1}},  // not the bare name's colour
+      {"Spaces/Inner/Deep", RGBA{0, 1, 128 / 255.0, 1}, RGBA{0, 1, 128 / 255.0, 1}},
+      {"Spaces/Leaf", RGBA{1, 1, 0, 1}, RGBA{1, 1, 0, 1}},  // a group without a namespace adds nothing
+      {"Spaces/Bare", RGBA{0, 0, 1, 1}, RGBA{0, 0, 1, 1}},  // nor one that says false
+      // A system colour of platform "universal" is the phone's own.
+      {"Universal", RGBA{0, 122 / 255.0, 1, 1}, RGBA{10 / 255.0, 132 / 255.0, 1, 1}},
+      {"Deep", std::nullopt, std::nullopt},
+      {"Inner/Deep", std::nullopt, std::nullopt},
+      {"Leaf", std::nullopt, std::nullopt},
+      {"Spaces/Flat/Leaf", std::nullopt, std::nullopt},
+      {"Bare", std::nullopt, std::nullopt},
+      {"Twice", std::nullopt, std::nullopt},  // two sets of the name: neither
+      {"Lost", std::nullopt, std::nullopt},   // below a group whose Contents.json is damaged
+      {"Broken/Lost", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto named = catalog.color(c.name);
+    ASSERT_EQ(named.has_value(), c.light.has_value());
+    if (!named) continue;
+    expectRGBA(named->light, c.light->red, c.light->green, c.light->blue, c.light->alpha);
+    expectRGBA(named->dark, c.dark->red, c.dark->green, c.dark->blue, c.dark->alpha);
+  }
+  const auto icon = catalog.image("Spaces/icon");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->size, (CGSize{12, 8}));
+  EXPECT_FALSE(catalog.image("icon"));
+
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("'Broken'"), std::string::npos) << lines[0];  // the folders are read in name order
+  EXPECT_NE(lines[0].find("cannot be read"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("'Twice'"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("ClashA/Twice.colorset, ClashB/Twice.colorset"), std::string::npos) << lines[1];
+}
+
 TEST(AssetCatalog, AnAppearanceThatCannotBeReadIsMissingNotTheOtherOne) {
   foundation::LogCapture log;
   struct Case {
@@ -368,14 +414,21 @@ TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
   const std::string drawing =
       R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="24px" height='20' viewBox="0 0 24 20">)"
       R"(<path d="M0 0h24v20z"/></svg>)";
+  // A group that provides a namespace, with a set of its own.
+  const auto groupFile = catalog / "Space" / "Contents.json";
+  const std::string group = R"({"info" : {"author" : "xcode", "version" : 1}, "properties" : {"provides-namespace" : true}})";
+  std::filesystem::create_directories(catalog / "Space" / "Inner.colorset");
+  write(catalog / "Space" / "Inner.colorset" / "Contents.json", color);
   write(colorFile, color);
   write(imageFile, image);
   write(drawingFile, drawing);
+  write(groupFile, group);
   {
     // The seeds themselves read, so the loop starts from entries that exist.
     AssetCatalog whole(catalog.string());
     ASSERT_TRUE(whole.color("Tint"));
     ASSERT_TRUE(whole.image("art"));
+    ASSERT_TRUE(whole.color("Space/Inner"));
   }
 
   // Each case reads a whole catalogue, so fewer of them than for the other readers.
@@ -412,4 +465,25 @@ TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
   }
   EXPECT_GT(found, 100u);
   EXPECT_GT(missing, 100u);
+
+  // A damaged group file names the set with its namespace or without it, never both; or, when the
+  // file cannot be read, not at all, and the log says why.
+  size_t spaced = 0, bare = 0, refused = 0;
+  for (const auto& text : testsupport::mutations(group, 300, 300)) {
+    write(groupFile, text);
+    foundation::LogCapture log;
+    AssetCatalog damaged(catalog.string());
+    const bool withSpace = damaged.color("Space/Inner").has_value(), without = damaged.color("Inner").has_value();
+    EXPECT_FALSE(withSpace && without) << text;
+    spaced += withSpace;
+    bare += without;
+    if (!withSpace && !without) {
+      ++refused;
+      ASSERT_EQ(log.lines().size(), 1u) << text;
+      EXPECT_NE(log.lines()[0].find("'Space'"), std::string::npos) << log.lines()[0];
+    }
+  }
+  EXPECT_GT(spaced, 1u);
+  EXPECT_GT(refused, 100u);
+  EXPECT_GT(spaced + bare + refused, 299u);
 }
