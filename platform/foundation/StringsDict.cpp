@@ -118,6 +118,9 @@ std::optional<PluralFormat> PluralFormat::fromStringsDictEntry(const PropertyLis
         return std::nullopt;
     };
     if (!entry.isDictionary()) return refuse("it is not a dictionary");
+    if (entry.objectForKey("NSStringDeviceSpecificRuleType") != nullptr) {
+        return refuse("variants by device (NSStringDeviceSpecificRuleType) are not read");
+    }
     const PropertyList* key = entry.objectForKey("NSStringLocalizedFormatKey");
     if (key == nullptr || !key->isString()) return refuse("it has no text NSStringLocalizedFormatKey");
     PluralFormat format;

@@ -26,6 +26,7 @@ public:
 
     // Nothing when the entry is not one the platform would format as written, with the reason in
     // `refusal` when one is asked for: not a dictionary with a text "NSStringLocalizedFormatKey";
+    // variants by device ("NSStringDeviceSpecificRuleType");
     // a variable slot with flags, a width or a precision ("%8$3.2#@f8@"), whose meaning inside the
     // variant is not settled; variables that name each other in a circle or nest too deep; an
     // expansion out of proportion to the entry. Variables that are not plural rules are left out

@@ -195,7 +195,7 @@ StringsTable StringsTable::fromStringsDictData(std::string_view bytes, std::stri
     const std::string file = source.empty() ? std::string("(a strings dictionary)") : std::string(source);
     auto plist = PropertyListSerialization::propertyListWithData(bytes);
     if (!plist || !plist.value->isDictionary()) {
-        if (!bytes.empty()) NSLog("%@ is not read: it is not a property list of entries", file);
+        if (!bytes.empty()) NSLog("%@ is not read: %@", file, plist ? std::string("it is not a dictionary of entries") : plist.error);
         return table;
     }
     // An entry that cannot be read as the platform reads it is left out, so that its lookup

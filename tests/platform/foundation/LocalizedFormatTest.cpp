@@ -220,6 +220,7 @@ TEST(LocalizedFormat, StringsDictEntriesReadAsThePlatformReadsThemOrRefused) {
         {"width not a number", "\"wide\" is not a whole number"},
         {"width without variants", "no variants"},
         {"no format", "NSStringLocalizedFormatKey"},
+        {"by device", "NSStringDeviceSpecificRuleType"},
     };
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(lines.size(), std::size(refused));
