@@ -1,7 +1,6 @@
 #include "platform/ui/AssetCatalog.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -25,6 +24,8 @@
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/ui/ColorSpaces.h"
+#include "platform/ui/SystemColors.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -371,169 +372,6 @@ std::optional<CGSize> pngPixelSize(const std::string& path) {
   const uint32_t w = word(16), h = word(20);
   if (w == 0 || h == 0) return std::nullopt;
   return CGSize{static_cast<double>(w), static_cast<double>(h)};
-}
-
-namespace {
-
-struct SystemColorEntry {
-  const char* name;
-  // Light and dark: red, green and blue from 0 to 255, alpha a fraction.
-  double light[4];
-  double dark[4];
-};
-
-// The platform's standard system colours as the platform publishes them for its phones (the
-// releases that the widgets run on), in both appearances, without the high-contrast variants.
-constexpr SystemColorEntry kSystemColors[] = {
-    // Labels and links.
-    {"label", {0, 0, 0, 1}, {255, 255, 255, 1}},
-    {"secondaryLabel", {60, 60, 67, 0.6}, {235, 235, 245, 0.6}},
-    {"tertiaryLabel", {60, 60, 67, 0.3}, {235, 235, 245, 0.3}},
-    {"quaternaryLabel", {60, 60, 67, 0.18}, {235, 235, 245, 0.18}},
-    {"placeholderText", {60, 60, 67, 0.3}, {235, 235, 245, 0.3}},
-    {"link", {0, 122, 255, 1}, {9, 132, 255, 1}},
-    // Separators.
-    {"separator", {60, 60, 67, 0.29}, {84, 84, 88, 0.6}},
-    {"opaqueSeparator", {198, 198, 200, 1}, {56, 56, 58, 1}},
-    // Fills.
-    {"systemFill", {120, 120, 128, 0.2}, {120, 120, 128, 0.36}},
-    {"secondarySystemFill", {120, 120, 128, 0.16}, {120, 120, 128, 0.32}},
-    {"tertiarySystemFill", {118, 118, 128, 0.12}, {118, 118, 128, 0.24}},
-    {"quaternarySystemFill", {116, 116, 128, 0.08}, {118, 118, 128, 0.18}},
-    // Backgrounds, plain and grouped.
-    {"systemBackground", {255, 255, 255, 1}, {0, 0, 0, 1}},
-    {"secondarySystemBackground", {242, 242, 247, 1}, {28, 28, 30, 1}},
-    {"tertiarySystemBackground", {255, 255, 255, 1}, {44, 44, 46, 1}},
-    {"systemGroupedBackground", {242, 242, 247, 1}, {0, 0, 0, 1}},
-    {"secondarySystemGroupedBackground", {255, 255, 255, 1}, {28, 28, 30, 1}},
-    {"tertiarySystemGroupedBackground", {242, 242, 247, 1}, {44, 44, 46, 1}},
-    // The plain system colours.
-    {"systemRed", {255, 59, 48, 1}, {255, 69, 58, 1}},
-    {"systemOrange", {255, 149, 0, 1}, {255, 159, 10, 1}},
-    {"systemYellow", {255, 204, 0, 1}, {255, 214, 10, 1}},
-    {"systemGreen", {52, 199, 89, 1}, {48, 209, 88, 1}},
-    {"systemMint", {0, 199, 190, 1}, {99, 230, 226, 1}},
-    {"systemTeal", {48, 176, 199, 1}, {64, 200, 224, 1}},
-    {"systemCyan", {50, 173, 230, 1}, {100, 210, 255, 1}},
-    {"systemBlue", {0, 122, 255, 1}, {10, 132, 255, 1}},
-    {"systemIndigo", {88, 86, 214, 1}, {94, 92, 230, 1}},
-    {"systemPurple", {175, 82, 222, 1}, {191, 90, 242, 1}},
-    {"systemPink", {255, 45, 85, 1}, {255, 55, 95, 1}},
-    {"systemBrown", {162, 132, 94, 1}, {172, 142, 104, 1}},
-    {"systemGray", {142, 142, 147, 1}, {142, 142, 147, 1}},
-    {"systemGray2", {174, 174, 178, 1}, {99, 99, 102, 1}},
-    {"systemGray3", {199, 199, 204, 1}, {72, 72, 74, 1}},
-    {"systemGray4", {209, 209, 214, 1}, {58, 58, 60, 1}},
-    {"systemGray5", {229, 229, 234, 1}, {44, 44, 46, 1}},
-    {"systemGray6", {242, 242, 247, 1}, {28, 28, 30, 1}},
-    // Fixed colours that a colour set can name too.
-    {"black", {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {"white", {255, 255, 255, 1}, {255, 255, 255, 1}},
-    {"clear", {0, 0, 0, 0}, {0, 0, 0, 0}},
-    {"darkText", {0, 0, 0, 1}, {0, 0, 0, 1}},
-    {"lightText", {255, 255, 255, 0.6}, {255, 255, 255, 0.6}},
-};
-
-RGBA fromBytes(const double (&c)[4]) { return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3]}; }
-
-// The sRGB transfer curve, mirrored for negative (extended) values.
-double srgbEncode(double linear) {
-  const double a = std::abs(linear);
-  const double v = a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
-  return std::copysign(v, linear);
-}
-
-double srgbDecode(double encoded) {
-  const double a = std::abs(encoded);
-  const double v = a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4);
-  return std::copysign(v, encoded);
-}
-
-using Matrix = std::array<std::array<double, 3>, 3>;
-
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
-  return m;
-}
-
-Matrix inverse(const Matrix& m) {
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  Matrix r{};
-  r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-  r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-  r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-  r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-  r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-  r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-  r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-  r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-  r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-  return r;
-}
-
-// Linear RGB to CIE XYZ for primaries at chromaticities (x, y) and the D65 white point.
-Matrix rgbToXYZ(const double (&primaries)[3][2]) {
-  constexpr double wx = 0.3127, wy = 0.3290;
-  Matrix p{};
-  for (int c = 0; c < 3; ++c) {
-    const double x = primaries[c][0], y = primaries[c][1];
-    p[0][c] = x / y;
-    p[1][c] = 1;
-    p[2][c] = (1 - x - y) / y;
-  }
-  // Scale each primary so that the three together make the white point.
-  const double white[3] = {wx / wy, 1, (1 - wx - wy) / wy};
-  const Matrix inv = inverse(p);
-  for (int c = 0; c < 3; ++c) {
-    const double s = inv[c][0] * white[0] + inv[c][1] * white[1] + inv[c][2] * white[2];
-    for (int r = 0; r < 3; ++r) p[r][c] *= s;
-  }
-  return p;
-}
-
-// Linear Display P3 to linear sRGB: both D65, so through XYZ without adaptation.
-const Matrix& displayP3ToSRGB() {
-  static const Matrix m = [] {
-    constexpr double srgb[3][2] = {{0.640, 0.330}, {0.300, 0.600}, {0.150, 0.060}};
-    constexpr double p3[3][2] = {{0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}};
-    return multiply(inverse(rgbToXYZ(srgb)), rgbToXYZ(p3));
-  }();
-  return m;
-}
-
-}  // namespace
-
-std::optional<std::pair<RGBA, RGBA>> systemColor(const std::string& reference) {
-  std::string name = reference;
-  // Colour sets name them as the platform's class properties do ("systemRedColor").
-  constexpr std::string_view kEnding = "Color";
-  if (name.size() > kEnding.size() && name.ends_with(kEnding)) name.resize(name.size() - kEnding.size());
-  for (const auto& entry : kSystemColors) {
-    if (name == entry.name) return std::pair{fromBytes(entry.light), fromBytes(entry.dark)};
-  }
-  return std::nullopt;
-}
-
-RGBA srgbFromDisplayP3(const RGBA& p3) {
-  // Display P3 uses the sRGB transfer curve over its own, wider primaries.
-  const double linear[3] = {srgbDecode(p3.red), srgbDecode(p3.green), srgbDecode(p3.blue)};
-  const Matrix& m = displayP3ToSRGB();
-  double out[3];
-  for (int r = 0; r < 3; ++r) out[r] = srgbEncode(m[r][0] * linear[0] + m[r][1] * linear[1] + m[r][2] * linear[2]);
-  return {out[0], out[1], out[2], p3.alpha};
-}
-
-RGBA srgbFromLinearSRGB(const RGBA& linear) {
-  return {srgbEncode(linear.red), srgbEncode(linear.green), srgbEncode(linear.blue), linear.alpha};
-}
-
-double srgbFromGrayGamma22(double white) {
-  return srgbEncode(std::copysign(std::pow(std::abs(white), 2.2), white));
 }
 
 void logOnce(const std::string& key, const std::string& message) {

@@ -129,16 +129,6 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path);
 // Reads the size in pixels of a PNG file from its header; nothing when it is not a PNG file.
 std::optional<CGSize> pngPixelSize(const std::string& path);
 
-// A system colour of the platform by the name a colour set refers to it with
-// ("systemBackgroundColor", "labelColor", "systemRedColor"; the "Color" ending may be left off):
-// its light and dark values. Nothing for a name that is not in the table.
-std::optional<std::pair<RGBA, RGBA>> systemColor(const std::string& reference);
-
-// Colour-space conversions to sRGB, each component unclamped.
-RGBA srgbFromDisplayP3(const RGBA& p3);
-RGBA srgbFromLinearSRGB(const RGBA& linear);
-double srgbFromGrayGamma22(double white);
-
 // Writes `message` to the log (NSLog) the first time `key` is seen in this process.
 void logOnce(const std::string& key, const std::string& message);
 
