@@ -56,57 +56,74 @@ bool variablesNamedIn(std::string_view text, std::vector<std::string>& names, st
 }
 
 // Walks the variables that a format names, each once: how deep they nest and how long the text
-// can grow when all of them are expanded. A circle or a bad slot ends the walk with the reason.
+// can grow when all of them are expanded. A circle, a bad slot or too deep a nesting ends the walk
+// with the reason.
 class ExpansionCheck {
 public:
     explicit ExpansionCheck(const std::map<std::string, PluralFormat::Variable>& variables) : variables_(variables) {}
 
-    // The longest expansion of a text; nothing when the entry must be refused (see `why`).
-    std::optional<size_t> textLength(std::string_view text, int depth) {
-        std::vector<std::string> names;
-        if (!variablesNamedIn(text, names, why)) return std::nullopt;
-        size_t total = text.size();
-        for (const std::string& name : names) {
-            auto length = variableLength(name, depth + 1);
-            if (!length) return std::nullopt;
-            total = std::min(total + *length, kMaxExpansion + 1);
-        }
-        return total;
+    // The longest expansion of a format key; nothing when the entry must be refused (see `why`).
+    std::optional<size_t> formatLength(std::string_view formatKey) {
+        auto expansion = textExpansion(formatKey, 1);
+        if (!expansion) return std::nullopt;
+        return expansion->length;
     }
 
     std::string why;
 
 private:
-    struct Seen {
-        bool done = false;
+    struct Expansion {
+        int levels = 0;  // how many variables deep the text goes
         size_t length = 0;
     };
 
-    std::optional<size_t> variableLength(const std::string& name, int depth) {
+    // `depth`: the level that the variables named in the text sit at.
+    std::optional<Expansion> textExpansion(std::string_view text, int depth) {
+        std::vector<std::string> names;
+        if (!variablesNamedIn(text, names, why)) return std::nullopt;
+        Expansion out{0, text.size()};
+        for (const std::string& name : names) {
+            auto inner = variableExpansion(name, depth);
+            if (!inner) return std::nullopt;
+            out.levels = std::max(out.levels, inner->levels);
+            out.length = std::min(out.length + inner->length, kMaxExpansion + 1);
+        }
+        return out;
+    }
+
+    std::optional<Expansion> variableExpansion(const std::string& name, int depth) {
         auto variable = variables_.find(name);
-        if (variable == variables_.end()) return 0;  // no rules: the slot prints nothing
-        if (depth > kMaxPluralNesting) {
+        if (variable == variables_.end()) return Expansion{};  // no rules: the slot prints nothing
+        auto tooDeep = [&] {
             why = "its variables nest deeper than " + std::to_string(kMaxPluralNesting) + " levels";
             return std::nullopt;
-        }
+        };
+        if (depth > kMaxPluralNesting) return tooDeep();
         auto [seen, fresh] = seen_.try_emplace(name);
         if (!fresh) {
-            if (seen->second.done) return seen->second.length;
-            why = "its variable '" + name + "' names itself";
-            return std::nullopt;
+            if (!seen->second) {
+                why = "its variable '" + name + "' names itself";
+                return std::nullopt;
+            }
+            // Reached again, perhaps deeper than the first time.
+            if (depth - 1 + seen->second->levels > kMaxPluralNesting) return tooDeep();
+            return *seen->second;
         }
-        size_t longest = 0;
+        Expansion out;
         for (const auto& [category, text] : variable->second.forms) {
-            auto length = textLength(text, depth);
-            if (!length) return std::nullopt;
-            longest = std::max(longest, *length);
+            auto inner = textExpansion(text, depth + 1);
+            if (!inner) return std::nullopt;
+            out.levels = std::max(out.levels, inner->levels);
+            out.length = std::max(out.length, inner->length);
         }
-        seen_[name] = Seen{true, longest};
-        return longest;
+        out.levels += 1;
+        seen_[name] = out;
+        return out;
     }
 
     const std::map<std::string, PluralFormat::Variable>& variables_;
-    std::map<std::string, Seen> seen_;
+    // Each variable walked: nothing while its own variants are being walked.
+    std::map<std::string, std::optional<Expansion>> seen_;
 };
 
 }  // namespace
@@ -141,7 +158,7 @@ std::optional<PluralFormat> PluralFormat::fromStringsDictEntry(const PropertyLis
         format.variables_[stripControl(name)] = std::move(variable);
     }
     ExpansionCheck check(format.variables_);
-    auto length = check.textLength(format.formatKey_, 0);
+    auto length = check.formatLength(format.formatKey_);
     if (!length) return refuse(check.why);
     if (*length > kMaxExpansion) {
         return refuse("its variables expand to more than " + std::to_string(kMaxExpansion) + " bytes");

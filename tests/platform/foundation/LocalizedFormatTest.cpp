@@ -240,7 +240,7 @@ namespace {
 
 // An entry whose variable v0 names v1 `fanOut` times in each variant, v1 names v2, and so on down
 // to v<depth-1>.
-std::string chainEntry(int depth, int fanOut) {
+std::string chainEntry(int depth, int fanOut, const std::string& formatKey = "%#@v0@") {
     std::string variables;
     for (int level = 0; level < depth; ++level) {
         std::string text = "%d";
@@ -250,7 +250,7 @@ std::string chainEntry(int depth, int fanOut) {
         variables += "<key>v" + std::to_string(level) + "</key><dict><key>NSStringFormatSpecTypeKey</key>"
                      "<string>NSStringPluralRuleType</string><key>other</key><string>" + text + "</string></dict>";
     }
-    return stringsDict("<key>chain</key><dict><key>NSStringLocalizedFormatKey</key><string>%#@v0@</string>" +
+    return stringsDict("<key>chain</key><dict><key>NSStringLocalizedFormatKey</key><string>" + formatKey + "</string>" +
                        variables + "</dict>");
 }
 
@@ -258,17 +258,19 @@ std::string chainEntry(int depth, int fanOut) {
 
 TEST(LocalizedFormat, NestingIsBoundedInDepthAndInLength) {
     const NSLocale en = NSLocale::localeWithLocaleIdentifier("en");
-    struct Case { int depth, fanOut; const char* expected; const char* why; };
+    struct Case { int depth, fanOut; const char* formatKey; const char* expected; const char* why; };
     const Case cases[] = {
-        {2, 2, "1 2 3", ""},
-        {16, 1, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", ""},
-        {17, 1, nullptr, "deeper than 16"},
-        {12, 4, nullptr, "more than 65536 bytes"},
+        {2, 2, "%#@v0@", "1 2 3", ""},
+        {16, 1, "%#@v0@", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", ""},
+        {17, 1, "%#@v0@", nullptr, "deeper than 16"},
+        // v1 is 16 deep from the format key, and 17 deep through v0, where it is met the second time.
+        {17, 1, "%#@v1@ %#@v0@", nullptr, "deeper than 16"},
+        {12, 4, "%#@v0@", nullptr, "more than 65536 bytes"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.depth) + " x " + std::to_string(c.fanOut));
+        SCOPED_TRACE(std::to_string(c.depth) + " x " + std::to_string(c.fanOut) + " " + c.formatKey);
         foundation::LogCapture log;
-        const StringsTable table = StringsTable::fromStringsDictData(chainEntry(c.depth, c.fanOut), "en");
+        const StringsTable table = StringsTable::fromStringsDictData(chainEntry(c.depth, c.fanOut, c.formatKey), "en");
         const std::string* format = table.textForKey("chain");
         if (c.expected == nullptr) {
             EXPECT_EQ(format, nullptr);
