@@ -436,20 +436,36 @@ std::optional<bool> providesNamespace(const fs::path& group, std::string& why) {
   return properties["provides-namespace"].get<bool>();
 }
 
+// Folders of the catalogue's other kinds (app icons, data, symbols, stickers, the television's
+// layered images ...): not groups, and nothing in them is a colour or image of the widgets.
+bool isOtherKindOfSet(const std::string& ext) {
+  static constexpr std::string_view kKinds[] = {
+      ".appiconset", ".arimageset",   ".arresourcegroup", ".brandassets",      ".complicationset",
+      ".cubetextureset", ".dataset",  ".gcdashboardimage", ".gcleaderboard",   ".gcleaderboardset",
+      ".iconset",     ".imagestack",  ".imagestacklayer", ".launchimage",      ".mipmapset",
+      ".solidimagestack", ".solidimagestacklayer", ".sticker", ".stickerpack", ".stickersequence",
+      ".symbolset",   ".textureset"};
+  return std::find(std::begin(kKinds), std::end(kKinds), ext) != std::end(kKinds);
+}
+
 void collectSets(const fs::path& catalog, const fs::path& dir, const std::string& space, int depth, SetFolders& sets) {
-  std::vector<fs::path> children;
+  struct Child {
+    fs::path path;
+    bool linked;
+  };
+  std::vector<Child> children;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_directory(ec)) children.push_back(it->path());
+    if (it->is_directory(ec)) children.push_back({it->path(), it->is_symlink(ec)});
   }
-  std::sort(children.begin(), children.end());
-  for (const fs::path& child : children) {
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.path < b.path; });
+  for (const auto& [child, linked] : children) {
     const std::string ext = child.extension().string();
     if (ext == ".colorset") {
       sets.colors[space + child.stem().string()].push_back(child);
     } else if (ext == ".imageset") {
       sets.images[space + child.stem().string()].push_back(child);
-    } else if (!ext.ends_with("set")) {  // a group; other kinds of set are not the widgets'
+    } else if (!linked && !isOtherKindOfSet(ext)) {  // a group (a linked folder is not followed, as it may loop)
       const std::string where = fs::relative(child, catalog, ec).string();
       std::string why;
       const std::optional<bool> named = providesNamespace(child, why);

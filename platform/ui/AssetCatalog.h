@@ -15,7 +15,8 @@
 // Icons/Small/plus.imageset when both groups provide a namespace, "Small/plus" when only the
 // inner one does. Two sets of one kind under one name are both left out, and a group whose
 // Contents.json cannot be read leaves out the sets below it (the names they would have are not
-// known), each with a log line.
+// known), each with a log line. A linked group folder is not followed; folders of the catalogue's
+// other kinds (app icons, data, symbols ...) are not groups.
 //
 // Colour components are written as the colour editor writes them, as JSON strings or numbers: a
 // component with a decimal point ("0.345", 0.5) is a fraction from 0 to 1; hexadecimal ("0xFF")

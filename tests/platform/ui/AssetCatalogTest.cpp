@@ -225,6 +225,25 @@ TEST(AssetCatalog, NamespacedGroupsNameTheSetsBelowThem) {
   EXPECT_NE(lines[1].find("ClashA/Twice.colorset, ClashB/Twice.colorset"), std::string::npos) << lines[1];
 }
 
+// A linked set folder is read; a linked group is not followed, so a link back up cannot make a
+// set's name appear twice or the walk go on for ever.
+TEST(AssetCatalog, LinkedGroupsAreNotFollowed) {
+  testsupport::TempDir dir;
+  const auto catalog = dir.path() / "Assets.xcassets";
+  const std::string color = R"({"colors": [{"color": {"components": {"red": "0.5", "green": "0.5", "blue": "0.5"}}}]})";
+  std::filesystem::create_directories(catalog / "Group" / "Tint.colorset");
+  std::ofstream(catalog / "Group" / "Tint.colorset" / "Contents.json") << color;
+  std::ofstream(catalog / "Group" / "Contents.json") << R"({"properties": {"provides-namespace": true}})";
+  std::filesystem::create_directory_symlink(catalog, catalog / "Group" / "Up");
+  std::filesystem::create_directory_symlink(catalog / "Group" / "Tint.colorset", catalog / "Linked.colorset");
+  foundation::LogCapture log;
+  const AssetCatalog read(catalog.string());
+  EXPECT_TRUE(read.color("Group/Tint"));
+  EXPECT_TRUE(read.color("Linked"));
+  EXPECT_FALSE(read.color("Group/Up/Group/Tint"));
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST(AssetCatalog, AnAppearanceThatCannotBeReadIsMissingNotTheOtherOne) {
   foundation::LogCapture log;
   struct Case {
