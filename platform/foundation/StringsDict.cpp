@@ -138,4 +138,9 @@ std::string PluralSlot::variantFor(double value, bool isInteger) const {
     return {};
 }
 
+bool PluralSlot::hasOwnVariantFor(double value, bool isInteger) const {
+    if (language.empty() || !std::isfinite(value)) return false;
+    return variable.forms.count(pluralCategoryForLanguage(language, value, isInteger)) > 0;
+}
+
 }  // namespace foundation

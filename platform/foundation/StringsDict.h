@@ -47,6 +47,9 @@ struct PluralSlot {
     // The variant for a number, by the language's plural rules ("zero" for 0 when given, else the
     // category's text, else "other").
     std::string variantFor(double value, bool isInteger) const;
+    // Whether the slot holds the text of the category that the rules select for the number (not
+    // the "other" that stands in when that text is missing).
+    bool hasOwnVariantFor(double value, bool isInteger) const;
 };
 
 // Reads the slot body that follows "%#@" (or "%N$#@") at `text`; on success `consumed` is the
