@@ -123,7 +123,8 @@ FastingBigViewState fastingBigViewState(const NSDate& entryDate, const OptionalS
             e.sinceLastFastText =
                 join({localizedString("fasting.widget.label.elapsed"), " ", fastingDurationText(f->endDate, now)});
         } else {
-            e.sinceLastFastText = localizedString("fasting.widget.label.elapsed") + " ";
+            // The label alone: the view puts the one blank between it and the timer.
+            e.sinceLastFastText = localizedString("fasting.widget.label.elapsed");
             e.sinceLastFastDate = f->endDate;
         }
         e.lastFastDurationText = join({localizedString("fasting.widgets14.label.previousFast"), " ",
