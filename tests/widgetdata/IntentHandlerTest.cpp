@@ -199,7 +199,7 @@ std::string shortening(const std::string& name, const std::vector<std::string>& 
 
 // The configuration list has room for whole names: it never shows a name shortened to fit a ring.
 TEST_P(ConfigurationListNames, NameEachChoiceInFull) {
-    // Per choice: the title its ring shows, then other names the tables give the same thing.
+    // Per choice: the title its ring shows (energy: in kJ), then other names the tables give it.
     const std::map<std::string, std::vector<std::string>> sameThing = {
         {"calories", {"energy"}},
         {"carbs", {"carbs", "carbsMany", "nCarbsWidget", "carbohydrates"}},
@@ -221,8 +221,8 @@ TEST_P(ConfigurationListNames, NameEachChoiceInFull) {
         EXPECT_FALSE(name.empty()) << identifier;
         EXPECT_EQ(shortening(name, texts), "") << identifier << ": " << name;
         // Never shorter than the ring's own title for the same choice.
-        EXPECT_GE(icu::UnicodeString::fromUTF8(name).countChar32(), icu::UnicodeString::fromUTF8(texts.front()).countChar32())
-            << identifier << ": " << name << " / " << texts.front();
+        const auto length = [](const std::string& text) { return icu::UnicodeString::fromUTF8(text).countChar32(); };
+        EXPECT_GE(length(name), length(texts.front())) << identifier << ": " << name << " / " << texts.front();
     }
 }
 

@@ -56,11 +56,12 @@ protected:
                        "<key>many</key><string>%d чашек</string><key>other</key><string>%d чашки</string>"));
         write(root_ / "pl.lproj/Localizable.strings", "\"plain.count\" = \"%d szt.\";");
         // Wording without the number, with and without the form Polish gives fractions ("other").
+        const std::string threeForms = "<key>one</key><string>plasterek</string>"
+                                       "<key>few</key><string>plasterki</string>"
+                                       "<key>many</key><string>plasterków</string>";
         write(root_ / "pl.lproj/Localizable.stringsdict",
-              pluralTable({{"slice.word", "<key>one</key><string>plasterek</string><key>few</key><string>plasterki</string>"
-                                          "<key>many</key><string>plasterków</string><key>other</key><string>plasterka</string>"},
-                           {"slice.three", "<key>one</key><string>plasterek</string><key>few</key><string>plasterki</string>"
-                                           "<key>many</key><string>plasterków</string>"}}));
+              pluralTable({{"slice.word", threeForms + "<key>other</key><string>plasterka</string>"},
+                           {"slice.three", threeForms}}));
         NSBundle::setMainBundlePath(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
