@@ -23,10 +23,12 @@ std::shared_ptr<T> firstWithIdentifier(const std::vector<std::shared_ptr<T>>& li
 
 }  // namespace
 
+// The list has room for whole names; the ring titles may be shortened to fit the ring ("KH"), so
+// carbohydrates are named by a key of their own rather than by the ring's title.
 std::vector<std::shared_ptr<OneCircleWidgetType>> oneCircleTypeOptions() {
     return options<OneCircleWidgetType>({
         {"calories", "energy"},
-        {"carbs", "carbs"},
+        {"carbs", "carbohydrates"},
         {"protein", "protein"},
         {"fat", "fat"},
         {"water", "water"},

@@ -112,6 +112,10 @@ std::string LocalizationManager::localizedCountString(const std::string& key, do
     // Counts beyond 64 bits (and NaN) have no whole value; they take a representative like fractions.
     const bool whole = std::isfinite(count) && std::fabs(count) < 9.2e18 && count == std::trunc(count);
     if (whole) return foundation::localizedStringWithFormat(format, static_cast<int64_t>(count));
+    // Many languages word a fraction in a form of its own ("1 ½ plasterka", not the "plasterki" of
+    // 2); wording that has that form gets the fraction itself. A format that prints its number
+    // keeps the representative below, which prints as a whole number.
+    if (foundation::pluralWordingCovers(format, count)) return foundation::localizedStringWithFormat(format, count);
     const std::string code = currentLanguageCode();
     const bool simple = !(code == "ru" || code == "pl");
     int64_t representative = 5;

@@ -67,6 +67,8 @@ std::string deviceLanguageCode();
 // is asked of English; a key the table lacks is the key itself.
 std::string localizedString(const std::string& key, const std::optional<std::string>& table = std::nullopt);
 
-// The format of a key filled with a count: a whole count as itself, any other count as the
-// representative of its plural category (1, 2 or 5), which only chooses the wording.
+// The format of a key filled with a count: a whole count as itself; a fraction as itself when the
+// key's plural entry has a form for the category the language gives that fraction, else as the
+// representative of its plural category (1, 2 or 5), which only chooses the wording. "Has a form":
+// the entry is wording only (it prints no number) and holds the text of that category.
 std::string localizedCountString(const std::string& key, double count);

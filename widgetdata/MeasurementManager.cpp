@@ -1,6 +1,7 @@
 #include "widgetdata/MeasurementManager.h"
 
 #include "platform/foundation/NSLocale.h"
+#include "platform/foundation/NSNumberFormatter.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "widgetdata/LocalizationManager.h"
 
@@ -10,9 +11,33 @@
 
 namespace {
 
+foundation::NSLocale appLocale() {
+    return foundation::NSLocale::localeWithLocaleIdentifier(LocalizationManager::shared().currentLanguageCode());
+}
+
+foundation::NSNumberFormatter amountFormatter() {
+    foundation::NSNumberFormatter formatter;
+    formatter.setNumberStyle(foundation::NSNumberFormatter::Style::decimal);
+    formatter.setLocale(appLocale());
+    formatter.setDecimalSeparator(".");
+    formatter.setUsesGroupingSeparator(false);
+    formatter.setMaximumFractionDigits(1);
+    return formatter;
+}
+
 int64_t wholeValue(double x) {
     if (!std::isfinite(x)) return 0;
     return static_cast<int64_t>(std::clamp(x, -9.0e18, 9.0e18));
+}
+
+// The amount as its text shows it (1.07 shows as 1.1, 0.96 as 1), so that the word agrees with
+// the number the reader sees rather than with the stored one.
+double shownAmount(double amount) {
+    const foundation::NSNumberFormatter formatter = amountFormatter();
+    const std::optional<std::string> text = formatter.stringFromDouble(amount);
+    if (!text) return amount;
+    const foundation::NSNumber shown = formatter.numberFromString(*text);
+    return shown ? shown.doubleValue() : amount;
 }
 
 std::string waterTextFor(long unit, double amount, bool isShort) {
@@ -24,19 +49,19 @@ std::string waterTextFor(long unit, double amount, bool isShort) {
         default: return {};
     }
     const std::string prefix = std::string("unit.") + name + (isShort ? ".short" : "");
-    const auto locale = foundation::NSLocale::localeWithLocaleIdentifier(LocalizationManager::shared().currentLanguageCode());
     const std::optional<std::string> table("Measurement");
-    if (unit == 0) {
-        return foundation::stringWithFormat(localizedString(prefix + " %d", table), locale, wholeValue(amount));
+    const double shown = shownAmount(amount);
+    if (!std::isfinite(shown) || shown == std::trunc(shown)) {
+        return foundation::stringWithFormat(localizedString(prefix + " %d", table), appLocale(), wholeValue(shown));
     }
-    const double rounded = std::round(amount);  // half away from zero
-    if (std::fabs(amount - rounded) < 0.1) {
-        return foundation::stringWithFormat(localizedString(prefix + " %d", table), locale, wholeValue(rounded));
-    }
-    return foundation::stringWithFormat(localizedString(prefix + " %g", table), locale, amount);
+    return foundation::stringWithFormat(localizedString(prefix + " %g", table), appLocale(), shown);
 }
 
 }  // namespace
+
+std::string MeasurementManager::amountText(double amount) {
+    return amountFormatter().stringFromDouble(amount).value_or("");
+}
 
 std::string MeasurementManager::shortWaterText(long unit, double amount) {
     return waterTextFor(unit, amount, true);

@@ -3,7 +3,6 @@
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateComponentsFormatter.h"
 #include "platform/foundation/NSLocale.h"
-#include "platform/foundation/NSNumberFormatter.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "widgetdata/DateHelpers.h"
 #include "widgetdata/LocalizationManager.h"
@@ -58,14 +57,9 @@ std::string goalText(const FastingData& f, const char* key) {
                                         static_cast<int64_t>(f.goal));
 }
 
+// The number and its unit word come from one place, so the word follows the number as shown.
 std::string waterAmountText(const FourCirclesWidgetData& s, double v, bool shortUnit) {
-    foundation::NSNumberFormatter formatter;
-    formatter.setNumberStyle(foundation::NSNumberFormatter::Style::decimal);
-    formatter.setLocale(appLocale());
-    formatter.setDecimalSeparator(".");
-    formatter.setUsesGroupingSeparator(false);
-    formatter.setMaximumFractionDigits(1);
-    std::string number = formatter.stringFromDouble(v).value_or("");
+    std::string number = MeasurementManager::amountText(v);
     long unit = static_cast<long>(s.settings.waterUnit);
     std::string unitText = shortUnit ? MeasurementManager::shortWaterText(unit, v) : MeasurementManager::waterText(unit, v);
     return foundation::stringWithFormat("%@ %@", number, unitText);
@@ -129,7 +123,8 @@ FastingBigViewState fastingBigViewState(const NSDate& entryDate, const OptionalS
             e.sinceLastFastText =
                 join({localizedString("fasting.widget.label.elapsed"), " ", fastingDurationText(f->endDate, now)});
         } else {
-            e.sinceLastFastText = localizedString("fasting.widget.label.elapsed") + " ";
+            // The label alone: the view puts the one blank between it and the timer.
+            e.sinceLastFastText = localizedString("fasting.widget.label.elapsed");
             e.sinceLastFastDate = f->endDate;
         }
         e.lastFastDurationText = join({localizedString("fasting.widgets14.label.previousFast"), " ",

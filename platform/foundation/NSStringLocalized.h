@@ -30,4 +30,10 @@ std::string localizedStringWithFormat(std::string_view format, A&&... args) {
     return localizedStringWithFormat(format, std::vector<FormatArg>{FormatArg(std::forward<A>(args))...});
 }
 
+// Whether the format is wording chosen by a number and nothing else: it has plural slots, prints no
+// number of its own, and each slot holds a variant of its own for the number as it stands (a
+// fraction by the category the language gives fractions) that prints no number either. Filling
+// such a format with the number picks wording made for that very number.
+bool pluralWordingCovers(std::string_view format, double value);
+
 }  // namespace foundation

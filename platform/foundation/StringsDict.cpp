@@ -261,4 +261,10 @@ std::optional<std::string> PluralRules::variantFor(const std::string& name, doub
     return std::string();
 }
 
+bool PluralRules::hasOwnVariantFor(const std::string& name, double value, bool isInteger) const {
+    auto variable = variables.find(name);
+    if (variable == variables.end() || language.empty() || !std::isfinite(value)) return false;
+    return variable->second.forms.count(pluralCategoryForLanguage(language, value, isInteger)) > 0;
+}
+
 }  // namespace foundation

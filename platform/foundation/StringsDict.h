@@ -55,6 +55,9 @@ struct PluralRules {
     // The variant of variable `name` for a number, by the language's plural rules ("zero" for 0
     // when given, else the category's text, else "other"); nothing for an unknown variable.
     std::optional<std::string> variantFor(const std::string& name, double value, bool isInteger) const;
+    // Whether variable `name` holds the text of the category that the rules select for the number
+    // (not the "other" that stands in when that text is missing).
+    bool hasOwnVariantFor(const std::string& name, double value, bool isInteger) const;
 };
 
 // Splits an encoded format into its variables and its text. A text that carries none gives

@@ -64,7 +64,7 @@ TEST(IntentHandlerCommand, OptionsInGerman) {
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json options = parse(r);
     const std::pair<const char*, const char*> rows[] = {
-        {"calories", "energy"}, {"carbs", "carbs"}, {"protein", "protein"},
+        {"calories", "energy"}, {"carbs", "carbohydrates"}, {"protein", "protein"},
         {"fat", "fat"},         {"water", "water"}, {"fasting", "fasting.widget.title"},
     };
     ASSERT_TRUE(options.is_array());
@@ -88,10 +88,10 @@ TEST(IntentHandlerCommand, OptionsInGerman) {
 TEST(IntentHandlerCommand, Defaults) {
     struct Case { const char* args; const char* identifier; const char* language; const char* key; };
     const Case cases[] = {
-        {"default --intent OneCircleWidgetIntent --lang de", "carbs", "de", "carbs"},
+        {"default --intent OneCircleWidgetIntent --lang de", "carbs", "de", "carbohydrates"},
         {"default --intent FoodListTypeIntent --lang de", "Favorites", "de", "favorites"},
         {"--lang uk default --intent FoodListTypeIntent", "Favorites", "en", "favorites"},
-        {"default --intent OneCircleWidgetIntent", "carbs", "en", "carbs"},  // LANG=C: English
+        {"default --intent OneCircleWidgetIntent", "carbs", "en", "carbohydrates"},  // LANG=C: English
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);

@@ -5,10 +5,17 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/StringsTable.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/widgetdata/InAppLanguage.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 using foundation::NSBundle;
@@ -24,7 +31,7 @@ StringsTable tableOf(const std::string& language) {
 }
 
 const std::vector<std::pair<std::string, std::string>> kRings = {
-    {"calories", "energy"}, {"carbs", "carbs"}, {"protein", "protein"},
+    {"calories", "energy"}, {"carbs", "carbohydrates"}, {"protein", "protein"},
     {"fat", "fat"},         {"water", "water"}, {"fasting", "fasting.widget.title"},
 };
 const std::vector<std::pair<std::string, std::string>> kLists = {{"Recent", "recent"}, {"Favorites", "favorites"}};
@@ -133,3 +140,91 @@ TEST(WidgetIntents, TypedResolutionResults) {
     EXPECT_EQ(confirm.kind(), intents::INObjectResolutionResult::Kind::confirmationRequired);
     EXPECT_EQ(confirm.resolvedObject(), recent);
 }
+
+namespace {
+
+using in_app_language::InAppLanguage;
+
+class ConfigurationListNames : public InAppLanguage {};
+
+std::vector<icu::UnicodeString> wordsOf(const std::string& text) {
+    std::vector<icu::UnicodeString> words;
+    icu::UnicodeString word;
+    const icu::UnicodeString all = icu::UnicodeString::fromUTF8(text);
+    for (int32_t i = 0; i < all.length(); i = all.moveIndex32(i, 1)) {
+        const UChar32 c = all.char32At(i);
+        if (u_isUWhiteSpace(c)) {
+            if (!word.isEmpty()) words.push_back(word);
+            word.remove();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty()) words.push_back(word);
+    return words;
+}
+
+// What gives a shortened name away: a word ending in an abbreviation point, a word of two or more
+// letters that are all capitals ("KH"), or a word that is the start of a longer word the tables
+// use for the same thing ("Carbo" of "carboidrati").
+std::string shortening(const std::string& name, const std::vector<std::string>& sameThing) {
+    std::vector<icu::UnicodeString> longer;
+    for (const auto& text : sameThing) {
+        for (auto& w : wordsOf(text)) longer.push_back(w.foldCase());
+    }
+    for (const icu::UnicodeString& word : wordsOf(name)) {
+        std::string shown;
+        word.toUTF8String(shown);
+        if (word.endsWith(icu::UnicodeString("."))) return "\"" + shown + "\" ends in a point";
+        int letters = 0, capitals = 0;
+        for (int32_t i = 0; i < word.length(); i = word.moveIndex32(i, 1)) {
+            const UChar32 c = word.char32At(i);
+            if (u_isalpha(c)) ++letters;
+            if (u_isUUppercase(c)) ++capitals;
+        }
+        if (letters >= 2 && capitals == letters) return "\"" + shown + "\" is all capitals";
+        const icu::UnicodeString folded = icu::UnicodeString(word).foldCase();
+        for (const auto& other : longer) {
+            if (other.length() > folded.length() && other.startsWith(folded)) {
+                std::string full;
+                other.toUTF8String(full);
+                return "\"" + shown + "\" starts \"" + full + "\"";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// The configuration list has room for whole names: it never shows a name shortened to fit a ring.
+TEST_P(ConfigurationListNames, NameEachChoiceInFull) {
+    // Per choice: the title its ring shows (energy: in kJ), then other names the tables give it.
+    const std::map<std::string, std::vector<std::string>> sameThing = {
+        {"calories", {"energy"}},
+        {"carbs", {"carbs", "carbsMany", "nCarbsWidget", "carbohydrates"}},
+        {"protein", {"protein"}},
+        {"fat", {"fat"}},
+        {"water", {"water"}},
+        {"fasting", {"fasting.widget.title"}},
+        {"Recent", {"recent"}},
+        {"Favorites", {"favorites"}},
+    };
+    std::vector<std::pair<std::string, std::string>> options;
+    for (const auto& o : oneCircleTypeOptions()) options.emplace_back(o->identifier().value_or(""), o->displayString());
+    for (const auto& o : foodListTypeOptions()) options.emplace_back(o->identifier().value_or(""), o->displayString());
+    ASSERT_EQ(options.size(), sameThing.size());
+    for (const auto& [identifier, name] : options) {
+        ASSERT_TRUE(sameThing.count(identifier)) << identifier;
+        std::vector<std::string> texts;
+        for (const auto& key : sameThing.at(identifier)) texts.push_back(localizedString(key));
+        EXPECT_FALSE(name.empty()) << identifier;
+        EXPECT_EQ(shortening(name, texts), "") << identifier << ": " << name;
+        // Never shorter than the ring's own title for the same choice.
+        const auto length = [](const std::string& text) { return icu::UnicodeString::fromUTF8(text).countChar32(); };
+        EXPECT_GE(length(name), length(texts.front())) << identifier << ": " << name << " / " << texts.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AppLanguages, ConfigurationListNames,
+                         ::testing::ValuesIn(in_app_language::appLanguageCodes()), in_app_language::testName);

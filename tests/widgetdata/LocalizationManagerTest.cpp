@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 
 namespace fs = std::filesystem;
 using foundation::NSBundle;
@@ -22,12 +24,19 @@ void write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string cupsDict(const std::string& forms) {
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>cups.count</key><dict>"
-           "<key>NSStringLocalizedFormatKey</key><string>%#@n@</string><key>n</key><dict>"
-           "<key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
-           "<key>NSStringFormatValueTypeKey</key><string>d</string>" + forms + "</dict></dict></dict></plist>";
+// A ".stringsdict" table of plural entries, each a key and the forms of its one variable.
+std::string pluralTable(std::initializer_list<std::pair<const char*, std::string>> entries) {
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+    for (const auto& [key, forms] : entries) {
+        text += std::string("<key>") + key + "</key><dict>"
+                "<key>NSStringLocalizedFormatKey</key><string>%#@n@</string><key>n</key><dict>"
+                "<key>NSStringFormatSpecTypeKey</key><string>NSStringPluralRuleType</string>"
+                "<key>NSStringFormatValueTypeKey</key><string>d</string>" + forms + "</dict></dict>";
+    }
+    return text + "</dict></plist>";
 }
+
+std::string cupsDict(const std::string& forms) { return pluralTable({{"cups.count", forms}}); }
 
 // A main bundle of its own with English and Russian tables (and no German folder).
 class LocalizationFixture : public ::testing::Test {
@@ -46,6 +55,13 @@ protected:
               cupsDict("<key>one</key><string>%d чашка</string><key>few</key><string>%d чашки</string>"
                        "<key>many</key><string>%d чашек</string><key>other</key><string>%d чашки</string>"));
         write(root_ / "pl.lproj/Localizable.strings", "\"plain.count\" = \"%d szt.\";");
+        // Wording without the number, with and without the form Polish gives fractions ("other").
+        const std::string threeForms = "<key>one</key><string>plasterek</string>"
+                                       "<key>few</key><string>plasterki</string>"
+                                       "<key>many</key><string>plasterków</string>";
+        write(root_ / "pl.lproj/Localizable.stringsdict",
+              pluralTable({{"slice.word", threeForms + "<key>other</key><string>plasterka</string>"},
+                           {"slice.three", threeForms}}));
         NSBundle::setMainBundlePath(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -128,6 +144,12 @@ TEST_F(LocalizationFixture, CountStrings) {
         {"ru", "plain.count", 1.5, "2 шт."},
         {"ru", "plain.count", 3, "3 шт."},
         {"pl", "plain.count", 2.5, "2 szt."},
+        {"pl", "slice.word", 1.5, "plasterka"},  // the fraction's own form, not the few of 2
+        {"pl", "slice.word", 22.5, "plasterka"},
+        {"pl", "slice.word", 2, "plasterki"},
+        {"pl", "slice.word", 5, "plasterków"},
+        {"pl", "slice.three", 1.5, "plasterki"},  // no form for fractions: few, by the representative 2
+        {"ru", "cups.count", 2.5, "2 чашки"},     // a format that prints its number keeps the representative
         {"en", "cups.count", 3, "3 cups"},
         {"en", "cups.count", 1, "1 cup"},
         {"en", "cups.count", 1.5, "5 cups"},  // many under the simple rule

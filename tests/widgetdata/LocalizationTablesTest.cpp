@@ -361,12 +361,15 @@ TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
       {"ru", "", "serving.slice", 5, "ломтиков"},
       {"ru", "", "serving.slice", 21, "ломтик"},
       {"ru", "", "serving.slice", 2.5, "ломтика"},
-      {"pl", "", "serving.slice", 2.5, "plasterki"},
+      {"pl", "", "serving.slice", 2.5, "plasterka"},  // a fraction takes the form of fractions
+      {"pl", "", "serving.clove", 1.5, "ząbka"},
+      {"ru", "", "serving.tablespoon", 2.5, "столовой ложки"},
+      {"ru", "", "serving.tablespoon", 3, "столовые ложки"},
       {"pl", "", "serving.slice", 12, "plasterków"},
       {"en", "", "serving.slice", 1, "slice"},
       {"en", "", "serving.slice", 3, "slices"},
       {"en", "", "serving.slice", 1.5, "slices"},
-      {"en", "", "serving.slice", 0.5, "slice"},
+      {"en", "", "serving.slice", 0.5, "slices"},  // a decimal is "other" in English ("0.5 slices")
       {"ro", "", "serving.slice", 20, "de felii"},
       {"de", "", "serving.glass", 2, "Gläser"},
       {"zh-Hans", "", "serving.slice", 3, "片"},

@@ -51,33 +51,43 @@ protected:
 
 }  // namespace
 
+// The key and its argument follow the amount as the water texts show it, with one fraction digit
+// at most: the whole-number key when the shown number has none, else the decimal key.
 TEST_F(WaterTexts, KeysAndArgumentsInEnglish) {
     NSLocale::setPreferredLanguages(std::vector<std::string>{"en"});
-    struct Case { long unit; double amount; const char* text; const char* shortText; };
+    struct Case { long unit; double amount; const char* number; const char* text; const char* shortText; };
     const Case cases[] = {
-        {0, 99.99, "en unit.ml 99", "en unit.ml.short 99"},
-        {0, 250.9, "en unit.ml 250", "en unit.ml.short 250"},
-        {0, 0, "en unit.ml 0", "en unit.ml.short 0"},
-        {1, 8.05, "en unit.oz 8", "en unit.oz.short 8"},
-        {1, 7.95, "en unit.oz 8", "en unit.oz.short 8"},
-        {1, 8.5, "en unit.oz 8.5", "en unit.oz.short 8.5"},
-        {1, 8.1, "en unit.oz 8", "en unit.oz.short 8"},  // 8.1 - 8 is just below 0.1 in doubles
-        {1, 8.15, "en unit.oz 8.15", "en unit.oz.short 8.15"},
-        {2, 2.95, "en unit.cup 3", "en unit.cup.short 3"},
-        {2, 2.85, "en unit.cup 2.85", "en unit.cup.short 2.85"},
-        {2, 0.5, "en unit.cup 0.5", "en unit.cup.short 0.5"},
-        {3, 5, "", ""},
-        {-1, 5, "", ""},
+        {0, 99.99, "100", "en unit.ml 100", "en unit.ml.short 100"},
+        {0, 250.9, "250.9", "en unit.ml 250.9", "en unit.ml.short 250.9"},
+        {0, 1.07, "1.1", "en unit.ml 1.1", "en unit.ml.short 1.1"},
+        {0, 0, "0", "en unit.ml 0", "en unit.ml.short 0"},
+        {1, 8.04, "8", "en unit.oz 8", "en unit.oz.short 8"},
+        {1, 7.96, "8", "en unit.oz 8", "en unit.oz.short 8"},
+        {1, 8.5, "8.5", "en unit.oz 8.5", "en unit.oz.short 8.5"},
+        {1, 8.1, "8.1", "en unit.oz 8.1", "en unit.oz.short 8.1"},  // within a tenth of 8, but shown as 8.1
+        {1, 8.16, "8.2", "en unit.oz 8.2", "en unit.oz.short 8.2"},
+        {2, 2.96, "3", "en unit.cup 3", "en unit.cup.short 3"},
+        {2, 2.84, "2.8", "en unit.cup 2.8", "en unit.cup.short 2.8"},
+        {2, 1.07, "1.1", "en unit.cup 1.1", "en unit.cup.short 1.1"},
+        {2, 1.04, "1", "en unit.cup 1", "en unit.cup.short 1"},
+        {2, 0.5, "0.5", "en unit.cup 0.5", "en unit.cup.short 0.5"},
+        {2, 1234.56, "1234.6", "en unit.cup 1234.6", "en unit.cup.short 1234.6"},
+        {3, 5, "5", "", ""},
+        {-1, 5, "5", "", ""},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(MeasurementManager::amountText(c.amount), c.number) << c.amount;
         EXPECT_EQ(MeasurementManager::waterText(c.unit, c.amount), c.text) << c.unit << " " << c.amount;
         EXPECT_EQ(MeasurementManager::shortWaterText(c.unit, c.amount), c.shortText) << c.unit << " " << c.amount;
     }
 }
 
+// The number keeps its point; the unit word's own argument is formatted in the language's way.
 TEST_F(WaterTexts, GermanDecimalComma) {
     NSLocale::setPreferredLanguages(std::vector<std::string>{"de-DE"});
-    EXPECT_EQ(MeasurementManager::waterText(2, 2.85), "de unit.cup 2,85");
+    EXPECT_EQ(MeasurementManager::amountText(1500.7), "1500.7");
+    EXPECT_EQ(MeasurementManager::waterText(2, 2.84), "de unit.cup 2,8");
     EXPECT_EQ(MeasurementManager::shortWaterText(1, 12.5), "de unit.oz.short 12,5");
-    EXPECT_EQ(MeasurementManager::waterText(0, 1500.7), "de unit.ml 1500");
+    EXPECT_EQ(MeasurementManager::waterText(0, 1500.7), "de unit.ml 1500,7");
+    EXPECT_EQ(MeasurementManager::waterText(0, 1500.04), "de unit.ml 1500");
 }

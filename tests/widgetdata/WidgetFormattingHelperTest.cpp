@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using foundation::NSLocale;
 using foundation::NSNumber;
@@ -214,3 +216,63 @@ TEST_F(WidgetFormattingHelperTest, RecipeTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CatalogueServingCase {
+    double quantity;
+    const char* unit;  // the catalogue unit's name for one, as a food's serving names it
+    const char* text;
+};
+
+struct CatalogueServingLanguage {
+    const char* language;
+    std::vector<CatalogueServingCase> cases;
+};
+
+void PrintTo(const CatalogueServingLanguage& l, std::ostream* os) { *os << l.language; }
+
+// The catalogue's names and the texts come from the shared instances, which read the device
+// language once: each language runs in a process of its own.
+class CatalogueServingTexts : public ::testing::TestWithParam<CatalogueServingLanguage> {
+protected:
+    void SetUp() override {
+        NSLocale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
+        ASSERT_EQ(LocalizationManager::shared().currentLanguageCode(), GetParam().language);
+    }
+    testsupport::ScopedEnvironment environment_;
+};
+
+// A fraction takes the form the language gives fractions ("other" in Polish and Russian), which
+// differs from the form of the whole number next to it.
+const CatalogueServingLanguage kCatalogueServingLanguages[] = {
+    {"pl",
+     {{1.5, "plasterek", "1 ½ plasterka"}, {2.5, "ząbek", "2 ½ ząbka"}, {22.5, "plasterek", "22 ½ plasterka"},
+      {2, "plasterek", "2 plasterki"}, {5, "plasterek", "5 plasterków"}, {22, "plasterek", "22 plasterki"},
+      {0.5, "plasterek", "½ plasterek"}}},
+    {"ru",
+     {{2.5, "столовая ложка", "2 ½ столовой ложки"}, {1.5, "ломтик", "1 ½ ломтика"}, {5.5, "ломтик", "5 ½ ломтика"},
+      {3, "столовая ложка", "3 столовые ложки"}, {5, "ломтик", "5 ломтиков"}, {21, "ломтик", "21 ломтик"}}},
+};
+
+}  // namespace
+
+TEST_P(CatalogueServingTexts, FractionsTakeTheLanguagesFormForFractions) {
+    for (const auto& c : GetParam().cases) {
+        Serving s;
+        s.measurement = c.unit;
+        EXPECT_EQ(WidgetFormattingHelper::foodServingText(*portion(c.quantity, s, "PL")), c.text) << c.quantity;
+    }
+    // A food's own three forms have no form for fractions: the few form stands in, as before.
+    Serving own;
+    own.measurement = "plasterek";
+    own.single = "plasterek";
+    own.few = "plasterki";
+    own.other = "plasterków";
+    EXPECT_EQ(WidgetFormattingHelper::foodServingText(*portion(2.5, own, "PL")), "2 ½ plasterki");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CatalogueServingTexts, ::testing::ValuesIn(kCatalogueServingLanguages),
+                         [](const ::testing::TestParamInfo<CatalogueServingLanguage>& info) {
+                             return std::string(info.param.language);
+                         });

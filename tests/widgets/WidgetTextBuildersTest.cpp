@@ -129,7 +129,7 @@ TEST_F(WidgetTextBuilders, BigEndedStateSwitchesToADurationAfter48Hours) {
         f.startDate = f.endDate.dateByAddingTimeInterval(-16 * 3600);
         auto e = std::get<FastingBigViewState::Ended>(fastingBigViewState(kNow, withFast(f)).value);
         if (c.timer) {
-            EXPECT_EQ(e.sinceLastFastText, "Elapsed ");
+            EXPECT_EQ(e.sinceLastFastText, "Elapsed");  // the view adds the blank before the timer
             EXPECT_EQ(e.sinceLastFastDate, f.endDate);
         } else {
             EXPECT_EQ(e.sinceLastFastText, "Elapsed " + fastingDurationText(f.endDate, kNow));
