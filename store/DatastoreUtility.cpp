@@ -325,6 +325,15 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const 
 
 DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const std::string& entityName,
                                                                           const OptionalPredicate& predicate,
+                                                                          const OptionalSortDescriptors& sortDescriptors,
+                                                                          const NSNumber& fetchLimit, uint64_t fetchOffset,
+                                                                          bool isReturnsObjectsAsFaults) {
+    return fetchObjectsWithContext(viewContext(), entityName, predicate, sortDescriptors, fetchLimit, fetchOffset,
+                                   isReturnsObjectsAsFaults);
+}
+
+DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const std::string& entityName,
+                                                                          const OptionalPredicate& predicate,
                                                                           const OptionalSortDescriptors& sortDescriptors) {
     return fetchObjectsWithContext(viewContext(), entityName, predicate, sortDescriptors, NSNumber(), true);
 }
@@ -491,12 +500,23 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const Con
                                                                        const OptionalSortDescriptors& sortDescriptors,
                                                                        const NSNumber& fetchLimit,
                                                                        bool isReturnsObjectsAsFaults) {
+    return fetchObjectsWithContext(context, entityName, predicate, sortDescriptors, fetchLimit, 0,
+                                   isReturnsObjectsAsFaults);
+}
+
+DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const ContextPtr& context,
+                                                                       const std::string& entityName,
+                                                                       const OptionalPredicate& predicate,
+                                                                       const OptionalSortDescriptors& sortDescriptors,
+                                                                       const NSNumber& fetchLimit, uint64_t fetchOffset,
+                                                                       bool isReturnsObjectsAsFaults) {
     if (!context) return {};
     const auto* entity = context->entityForName(entityName);
     if (!entity) return {};
     NSFetchRequest request;
     request.setEntity(entity);
     if (fetchLimit.has_value()) request.setFetchLimit(static_cast<uint64_t>(fetchLimit.integerValue()));
+    request.setFetchOffset(fetchOffset);
     if (predicate) {
         // A trial fetch finds out whether the predicate fits the model before it is relied on.
         try {
