@@ -70,17 +70,17 @@ std::shared_ptr<coredata::NSPersistentCloudKitContainer> newContainer() {
 
 // Runs `request` as a trial whose answer nobody reads: only whether its predicate fits the model
 // matters, and the store finds that out while it compiles the predicate, before it reads a row.
-// So the trial asks for at most one record; a predicate that matches years of records then does
-// not cost a second full fetch. It is put as the fetch that follows will be (the same order and
-// the same faults flag), so that the store compiles the statement once and runs it twice. An order
-// that does not fit the model then raises in the trial instead of in the fetch that follows; the
-// answer is an empty list either way.
-void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request,
-                const DatastoreUtility::OptionalSortDescriptors& sortDescriptors, bool returnsObjectsAsFaults,
+// So the trial asks for the first matching record in store order, whatever the order, limit and
+// offset of the fetch that follows: the store stops at the first match instead of sorting or
+// skipping every match of a large table, which would cost as much as the fetch itself. An order
+// that does not fit the model raises in the fetch that follows instead; the answer is an empty
+// list either way.
+void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request, bool returnsObjectsAsFaults,
                 coredata::NSError* error) {
     NSFetchRequest trial = request;
     trial.setFetchLimit(1);
-    if (sortDescriptors) trial.setSortDescriptors(*sortDescriptors);
+    trial.setFetchOffset(0);
+    trial.setSortDescriptors({});
     trial.setReturnsObjectsAsFaults(returnsObjectsAsFaults);
     context.executeFetchRequest(trial, error);
 }
@@ -417,7 +417,7 @@ DatastoreUtility::ObjectList DatastoreUtility::backgroundFetch(const ContextPtr&
             if (predicate) {
                 request.setPredicate(predicate);
                 coredata::NSError ignored;
-                trialFetch(*context, request, sortDescriptors, false, &ignored);
+                trialFetch(*context, request, false, &ignored);
             }
             if (sortDescriptors) request.setSortDescriptors(*sortDescriptors);
             request.setReturnsObjectsAsFaults(false);
@@ -522,7 +522,7 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const Con
         try {
             request.setPredicate(predicate);
             coredata::NSError ignored;
-            trialFetch(*context, request, sortDescriptors, isReturnsObjectsAsFaults, &ignored);
+            trialFetch(*context, request, isReturnsObjectsAsFaults, &ignored);
         } catch (const coredata::NSException&) {
             return {};
         }
