@@ -64,9 +64,9 @@ NSNumber JuskMeal::netCarbs() const { return netCarbs(serving().get()); }
 
 JuskMeal::Nutrients JuskMeal::nutrients() const {
     const auto serving = this->serving();
-    return {scaled(serving.get(), &JuskServingPresentable::calories), scaled(serving.get(), &JuskServingPresentable::protein),
-            scaled(serving.get(), &JuskServingPresentable::carbohydrate), netCarbs(serving.get()),
-            scaled(serving.get(), &JuskServingPresentable::fat)};
+    const JuskServingPresentable* s = serving.get();
+    return {scaled(s, &JuskServingPresentable::calories), scaled(s, &JuskServingPresentable::protein),
+            scaled(s, &JuskServingPresentable::carbohydrate), netCarbs(s), scaled(s, &JuskServingPresentable::fat)};
 }
 
 NSNumber JuskMeal::netCarbs(const JuskServingPresentable* serving) const {

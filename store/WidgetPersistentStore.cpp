@@ -34,7 +34,9 @@ NSPredicate fastingsBefore(const NSDate& date) {
     return NSPredicate::predicateWithFormat("(endDate <= %@)", beginOfDay(date));
 }
 
-NSPredicate favoriteFoods() { return NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO"); }
+NSPredicate favoriteFoods() {
+    return NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO");
+}
 
 std::vector<NSSortDescriptor> favoriteFoodsOrder() { return {NSSortDescriptor("name", true)}; }
 
@@ -81,7 +83,8 @@ std::shared_ptr<JuskDay> WidgetPersistentStore::getDayWithDate(const std::option
 
 std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getNonCompleteFastings() const {
     if (!datastoreUtility_) return {};
-    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", nonCompleteFastings(), std::nullopt));
+    return typed<JuskFasting>(
+        datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", nonCompleteFastings(), std::nullopt));
 }
 
 std::shared_ptr<JuskFasting> WidgetPersistentStore::getLastNonCompleteFasting() const {
@@ -100,7 +103,8 @@ std::shared_ptr<JuskFasting> WidgetPersistentStore::lastFasting(const NSPredicat
     if (count == 0) return nullptr;
     auto last = typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
         "JuskFasting", predicate, std::nullopt, limitNumber(1), count - 1, true));
-    if (last.empty()) last = typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", predicate, std::nullopt));
+    if (last.empty())
+        last = typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", predicate, std::nullopt));
     return last.empty() ? nullptr : last.back();
 }
 
@@ -121,7 +125,8 @@ std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsForD
 
 std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsBeforeDate(const NSDate& date) const {
     if (!datastoreUtility_) return {};
-    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", fastingsBefore(date), std::nullopt));
+    return typed<JuskFasting>(
+        datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", fastingsBefore(date), std::nullopt));
 }
 
 std::vector<std::shared_ptr<JuskMeal>> WidgetPersistentStore::fetchRecentMeals() const {
@@ -151,7 +156,8 @@ std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRec
         datastoreUtility_->fetchObjectsAsFaults(false, "JuskRecipe", favoriteRecipes(), favoriteRecipesOrder()));
 }
 
-std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRecipes(uint64_t offset, uint64_t limit) const {
+std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRecipes(uint64_t offset,
+                                                                                     uint64_t limit) const {
     if (!datastoreUtility_ || limit == 0) return {};
     return typed<JuskRecipe>(datastoreUtility_->fetchObjectsWithEntityName(
         "JuskRecipe", favoriteRecipes(), favoriteRecipesOrder(), limitNumber(limit), offset, false));

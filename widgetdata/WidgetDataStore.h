@@ -54,7 +54,8 @@ public:
                                             bool isFavorite) const;
     std::vector<std::shared_ptr<JuskAppMeal>> favoriteFoodMeals() const;
     // The portions of favoriteFoodMeals for the given favourite foods, in their order.
-    static std::vector<std::shared_ptr<JuskAppMeal>> favoritePortions(const std::vector<std::shared_ptr<JuskFoodPresentable>>& foods);
+    static std::vector<std::shared_ptr<JuskAppMeal>> favoritePortions(
+        const std::vector<std::shared_ptr<JuskFoodPresentable>>& foods);
     static bool isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal);
 
 private:
