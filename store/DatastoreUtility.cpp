@@ -70,17 +70,17 @@ std::shared_ptr<coredata::NSPersistentCloudKitContainer> newContainer() {
 
 // Runs `request` as a trial whose answer nobody reads: only whether its predicate fits the model
 // matters, and the store finds that out while it compiles the predicate, before it reads a row.
-// So the trial asks for at most one record; a predicate that matches years of records then does
-// not cost a second full fetch. It is put as the fetch that follows will be (the same order and
-// the same faults flag), so that the store compiles the statement once and runs it twice. An order
-// that does not fit the model then raises in the trial instead of in the fetch that follows; the
-// answer is an empty list either way.
-void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request,
-                const DatastoreUtility::OptionalSortDescriptors& sortDescriptors, bool returnsObjectsAsFaults,
+// So the trial asks for the first matching record in store order, whatever the order, limit and
+// offset of the fetch that follows: the store stops at the first match instead of sorting or
+// skipping every match of a large table, which would cost as much as the fetch itself. An order
+// that does not fit the model raises in the fetch that follows instead; the answer is an empty
+// list either way.
+void trialFetch(coredata::NSManagedObjectContext& context, const NSFetchRequest& request, bool returnsObjectsAsFaults,
                 coredata::NSError* error) {
     NSFetchRequest trial = request;
     trial.setFetchLimit(1);
-    if (sortDescriptors) trial.setSortDescriptors(*sortDescriptors);
+    trial.setFetchOffset(0);
+    trial.setSortDescriptors({});
     trial.setReturnsObjectsAsFaults(returnsObjectsAsFaults);
     context.executeFetchRequest(trial, error);
 }
@@ -325,6 +325,15 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const 
 
 DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const std::string& entityName,
                                                                           const OptionalPredicate& predicate,
+                                                                          const OptionalSortDescriptors& sortDescriptors,
+                                                                          const NSNumber& fetchLimit, uint64_t fetchOffset,
+                                                                          bool isReturnsObjectsAsFaults) {
+    return fetchObjectsWithContext(viewContext(), entityName, predicate, sortDescriptors, fetchLimit, fetchOffset,
+                                   isReturnsObjectsAsFaults);
+}
+
+DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithEntityName(const std::string& entityName,
+                                                                          const OptionalPredicate& predicate,
                                                                           const OptionalSortDescriptors& sortDescriptors) {
     return fetchObjectsWithContext(viewContext(), entityName, predicate, sortDescriptors, NSNumber(), true);
 }
@@ -408,7 +417,7 @@ DatastoreUtility::ObjectList DatastoreUtility::backgroundFetch(const ContextPtr&
             if (predicate) {
                 request.setPredicate(predicate);
                 coredata::NSError ignored;
-                trialFetch(*context, request, sortDescriptors, false, &ignored);
+                trialFetch(*context, request, false, &ignored);
             }
             if (sortDescriptors) request.setSortDescriptors(*sortDescriptors);
             request.setReturnsObjectsAsFaults(false);
@@ -491,18 +500,29 @@ DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const Con
                                                                        const OptionalSortDescriptors& sortDescriptors,
                                                                        const NSNumber& fetchLimit,
                                                                        bool isReturnsObjectsAsFaults) {
+    return fetchObjectsWithContext(context, entityName, predicate, sortDescriptors, fetchLimit, 0,
+                                   isReturnsObjectsAsFaults);
+}
+
+DatastoreUtility::ObjectList DatastoreUtility::fetchObjectsWithContext(const ContextPtr& context,
+                                                                       const std::string& entityName,
+                                                                       const OptionalPredicate& predicate,
+                                                                       const OptionalSortDescriptors& sortDescriptors,
+                                                                       const NSNumber& fetchLimit, uint64_t fetchOffset,
+                                                                       bool isReturnsObjectsAsFaults) {
     if (!context) return {};
     const auto* entity = context->entityForName(entityName);
     if (!entity) return {};
     NSFetchRequest request;
     request.setEntity(entity);
     if (fetchLimit.has_value()) request.setFetchLimit(static_cast<uint64_t>(fetchLimit.integerValue()));
+    request.setFetchOffset(fetchOffset);
     if (predicate) {
         // A trial fetch finds out whether the predicate fits the model before it is relied on.
         try {
             request.setPredicate(predicate);
             coredata::NSError ignored;
-            trialFetch(*context, request, sortDescriptors, isReturnsObjectsAsFaults, &ignored);
+            trialFetch(*context, request, isReturnsObjectsAsFaults, &ignored);
         } catch (const coredata::NSException&) {
             return {};
         }

@@ -81,6 +81,12 @@ public:
                                           const foundation::NSNumber& fetchLimit, bool isReturnsObjectsAsFaults);
     ObjectList fetchObjectsWithEntityName(const std::string& entityName, const OptionalPredicate& predicate,
                                           const OptionalSortDescriptors& sortDescriptors);
+    // The same with an offset: the records from place `fetchOffset` of the whole answer on (an
+    // offset past its end gives an empty list), so that a caller can read a long answer in parts.
+    ObjectList fetchObjectsWithEntityName(const std::string& entityName, const OptionalPredicate& predicate,
+                                          const OptionalSortDescriptors& sortDescriptors,
+                                          const foundation::NSNumber& fetchLimit, uint64_t fetchOffset,
+                                          bool isReturnsObjectsAsFaults);
     ObjectList fetchObjectsAsFaults(bool asFaults, const std::string& entityName, const OptionalPredicate& predicate,
                                     const OptionalSortDescriptors& sortDescriptors);
     void deleteObject(const coredata::NSManagedObjectPtr& object);
@@ -108,6 +114,11 @@ public:
                                        const OptionalPredicate& predicate,
                                        const OptionalSortDescriptors& sortDescriptors,
                                        const foundation::NSNumber& fetchLimit, bool isReturnsObjectsAsFaults);
+    ObjectList fetchObjectsWithContext(const ContextPtr& context, const std::string& entityName,
+                                       const OptionalPredicate& predicate,
+                                       const OptionalSortDescriptors& sortDescriptors,
+                                       const foundation::NSNumber& fetchLimit, uint64_t fetchOffset,
+                                       bool isReturnsObjectsAsFaults);
     void logError(const std::string& error, const std::string& message) const;
 
     // Deletes every record of every entity, then calls `completion` with true.

@@ -43,10 +43,14 @@ float JuskMeal::quantityCoef(const JuskServingPresentable* serving) const {
 float JuskMeal::quantityCoef() const { return quantityCoef(serving().get()); }
 
 template <class Field>
+NSNumber JuskMeal::scaled(const JuskServingPresentable* serving, Field field) const {
+    const float amount = serving ? (serving->*field)().floatValue() : 0.0f;
+    return NSNumber::withFloat(quantityCoef(serving) * amount);
+}
+
+template <class Field>
 NSNumber JuskMeal::scaled(Field field) const {
-    const auto serving = this->serving();
-    const float amount = serving ? (serving.get()->*field)().floatValue() : 0.0f;
-    return NSNumber::withFloat(quantityCoef(serving.get()) * amount);
+    return scaled(serving().get(), field);
 }
 
 NSNumber JuskMeal::carbs() const { return scaled(&JuskServingPresentable::carbohydrate); }
@@ -56,8 +60,16 @@ NSNumber JuskMeal::protein() const { return scaled(&JuskServingPresentable::prot
 NSNumber JuskMeal::fiber() const { return scaled(&JuskServingPresentable::fiber); }
 NSNumber JuskMeal::sugarAlcohols() const { return scaled(&JuskServingPresentable::sugarAlcohols); }
 
-NSNumber JuskMeal::netCarbs() const {
+NSNumber JuskMeal::netCarbs() const { return netCarbs(serving().get()); }
+
+JuskMeal::Nutrients JuskMeal::nutrients() const {
     const auto serving = this->serving();
+    const JuskServingPresentable* s = serving.get();
+    return {scaled(s, &JuskServingPresentable::calories), scaled(s, &JuskServingPresentable::protein),
+            scaled(s, &JuskServingPresentable::carbohydrate), netCarbs(s), scaled(s, &JuskServingPresentable::fat)};
+}
+
+NSNumber JuskMeal::netCarbs(const JuskServingPresentable* serving) const {
     float carbohydrate = 0.0f, fiber = 0.0f, sugarAlcohols = 0.0f;
     if (serving) {
         carbohydrate = serving->carbohydrate().floatValue();
@@ -66,5 +78,5 @@ NSNumber JuskMeal::netCarbs() const {
     }
     // Only a positive amount of sugar alcohols is taken off; the result is not clamped at zero.
     const float subtracted = sugarAlcohols > 0.0f ? sugarAlcohols : 0.0f;
-    return NSNumber::withFloat(((carbohydrate - fiber) - subtracted) * quantityCoef(serving.get()));
+    return NSNumber::withFloat(((carbohydrate - fiber) - subtracted) * quantityCoef(serving));
 }

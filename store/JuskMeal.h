@@ -61,8 +61,18 @@ public:
     // The eaten quantity in multiples of the serving's number of units (1 stands for 0 units).
     float quantityCoef() const;
 
+    // The five nutrients that the widgets sum, from one reading of the serving: the same values as
+    // the getters above, each of which reads the serving again.
+    struct Nutrients {
+        foundation::NSNumber calories, protein, carbs, netCarbs, fat;
+    };
+    Nutrients nutrients() const;
+
 private:
     float quantityCoef(const JuskServingPresentable* serving) const;
     template <class Field>
     foundation::NSNumber scaled(Field field) const;
+    template <class Field>
+    foundation::NSNumber scaled(const JuskServingPresentable* serving, Field field) const;
+    foundation::NSNumber netCarbs(const JuskServingPresentable* serving) const;
 };

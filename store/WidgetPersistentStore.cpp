@@ -7,6 +7,9 @@
 #include "store/JuskRecipe.h"
 #include "store/NSDate+Utilities.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using coredata::NSCompoundPredicate;
 using coredata::NSPredicate;
 using coredata::NSSortDescriptor;
@@ -23,6 +26,37 @@ std::vector<std::shared_ptr<T>> typed(const DatastoreUtility::ObjectList& object
     for (const auto& o : objects)
         if (auto t = std::dynamic_pointer_cast<T>(o)) out.push_back(std::move(t));
     return out;
+}
+
+NSPredicate nonCompleteFastings() { return NSPredicate::predicateWithFormat("(isFastEnded == NO)"); }
+
+NSPredicate fastingsBefore(const NSDate& date) {
+    return NSPredicate::predicateWithFormat("(endDate <= %@)", beginOfDay(date));
+}
+
+NSPredicate favoriteFoods() {
+    return NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO");
+}
+
+std::vector<NSSortDescriptor> favoriteFoodsOrder() { return {NSSortDescriptor("name", true)}; }
+
+NSPredicate favoriteRecipes() {
+    return NSPredicate::predicateWithFormat("addedToDay.boolValue == NO AND favorite.boolValue == YES");
+}
+
+std::vector<NSSortDescriptor> favoriteRecipesOrder() {
+    return {NSSortDescriptor("name", true, NSSortDescriptor::Comparator::caseInsensitiveCompare)};
+}
+
+std::vector<JuskFoodPresentable::Ptr> foodValues(const std::vector<std::shared_ptr<FavoriteFood>>& foods) {
+    std::vector<JuskFoodPresentable::Ptr> out;
+    out.reserve(foods.size());
+    for (const auto& food : foods) out.push_back(JuskFoodPresentable::initWithFavoriteFood(*food));
+    return out;
+}
+
+foundation::NSNumber limitNumber(uint64_t limit) {
+    return foundation::NSNumber::withInteger(static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX)));
 }
 
 }  // namespace
@@ -49,8 +83,29 @@ std::shared_ptr<JuskDay> WidgetPersistentStore::getDayWithDate(const std::option
 
 std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getNonCompleteFastings() const {
     if (!datastoreUtility_) return {};
-    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
-        "JuskFasting", NSPredicate::predicateWithFormat("(isFastEnded == NO)"), std::nullopt));
+    return typed<JuskFasting>(
+        datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", nonCompleteFastings(), std::nullopt));
+}
+
+std::shared_ptr<JuskFasting> WidgetPersistentStore::getLastNonCompleteFasting() const {
+    return lastFasting(nonCompleteFastings());
+}
+
+std::shared_ptr<JuskFasting> WidgetPersistentStore::getLastFastingBeforeDate(const NSDate& date) const {
+    return lastFasting(fastingsBefore(date));
+}
+
+// The last match in store order: the place after all others, counted first. When the store
+// changed between the count and the read so that the place is empty, the whole list is read.
+std::shared_ptr<JuskFasting> WidgetPersistentStore::lastFasting(const NSPredicate& predicate) const {
+    if (!datastoreUtility_) return nullptr;
+    uint64_t count = datastoreUtility_->countObjectsWithEntityName("JuskFasting", predicate);
+    if (count == 0) return nullptr;
+    auto last = typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskFasting", predicate, std::nullopt, limitNumber(1), count - 1, true));
+    if (last.empty())
+        last = typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", predicate, std::nullopt));
+    return last.empty() ? nullptr : last.back();
 }
 
 std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsForDate(const NSDate& date) const {
@@ -70,8 +125,8 @@ std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsForD
 
 std::vector<std::shared_ptr<JuskFasting>> WidgetPersistentStore::getFastingsBeforeDate(const NSDate& date) const {
     if (!datastoreUtility_) return {};
-    return typed<JuskFasting>(datastoreUtility_->fetchObjectsWithEntityName(
-        "JuskFasting", NSPredicate::predicateWithFormat("(endDate <= %@)", beginOfDay(date)), std::nullopt));
+    return typed<JuskFasting>(
+        datastoreUtility_->fetchObjectsWithEntityName("JuskFasting", fastingsBefore(date), std::nullopt));
 }
 
 std::vector<std::shared_ptr<JuskMeal>> WidgetPersistentStore::fetchRecentMeals() const {
@@ -85,18 +140,25 @@ std::vector<std::shared_ptr<JuskMeal>> WidgetPersistentStore::fetchRecentMeals()
 
 std::vector<JuskFoodPresentable::Ptr> WidgetPersistentStore::fetchFavoriteFoods() const {
     if (!datastoreUtility_) return {};
-    auto foods = typed<FavoriteFood>(datastoreUtility_->fetchObjectsWithEntityName(
-        "FavoriteFood", NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO"),
-        std::vector{NSSortDescriptor("name", true)}));
-    std::vector<JuskFoodPresentable::Ptr> out;
-    out.reserve(foods.size());
-    for (const auto& food : foods) out.push_back(JuskFoodPresentable::initWithFavoriteFood(*food));
-    return out;
+    return foodValues(typed<FavoriteFood>(
+        datastoreUtility_->fetchObjectsWithEntityName("FavoriteFood", favoriteFoods(), favoriteFoodsOrder())));
+}
+
+std::vector<JuskFoodPresentable::Ptr> WidgetPersistentStore::fetchFavoriteFoods(uint64_t offset, uint64_t limit) const {
+    if (!datastoreUtility_ || limit == 0) return {};
+    return foodValues(typed<FavoriteFood>(datastoreUtility_->fetchObjectsWithEntityName(
+        "FavoriteFood", favoriteFoods(), favoriteFoodsOrder(), limitNumber(limit), offset, true)));
 }
 
 std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRecipes() const {
     if (!datastoreUtility_) return {};
-    return typed<JuskRecipe>(datastoreUtility_->fetchObjectsAsFaults(
-        false, "JuskRecipe", NSPredicate::predicateWithFormat("addedToDay.boolValue == NO AND favorite.boolValue == YES"),
-        std::vector{NSSortDescriptor("name", true, NSSortDescriptor::Comparator::caseInsensitiveCompare)}));
+    return typed<JuskRecipe>(
+        datastoreUtility_->fetchObjectsAsFaults(false, "JuskRecipe", favoriteRecipes(), favoriteRecipesOrder()));
+}
+
+std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRecipes(uint64_t offset,
+                                                                                     uint64_t limit) const {
+    if (!datastoreUtility_ || limit == 0) return {};
+    return typed<JuskRecipe>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskRecipe", favoriteRecipes(), favoriteRecipesOrder(), limitNumber(limit), offset, false));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/NSDate.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,16 +33,26 @@ public:
     std::vector<std::shared_ptr<JuskFasting>> getFastingsForDate(const foundation::NSDate& date) const;
     // Fasts that ended by the start of the date's day, in store order.
     std::vector<std::shared_ptr<JuskFasting>> getFastingsBeforeDate(const foundation::NSDate& date) const;
+    // The last element of getNonCompleteFastings and of getFastingsBeforeDate, or nothing when
+    // they are empty: the store counts the matches and reads only the last one.
+    std::shared_ptr<JuskFasting> getLastNonCompleteFasting() const;
+    std::shared_ptr<JuskFasting> getLastFastingBeforeDate(const foundation::NSDate& date) const;
     // The 50 latest logged meals of a day, newest first; planned meals and removed foods left out.
     std::vector<std::shared_ptr<JuskMeal>> fetchRecentMeals() const;
     // Favourite foods not removed, by name (case-sensitive), as food values.
     std::vector<JuskFoodPresentable::Ptr> fetchFavoriteFoods() const;
     // Favourite recipes not added to a day, by name (case-insensitive).
     std::vector<std::shared_ptr<JuskRecipe>> fetchFavoriteRecipes() const;
+    // At most `limit` elements of those lists from place `offset` on, the same as those places of
+    // the whole list (equal names keep store order); the store reads only them.
+    std::vector<JuskFoodPresentable::Ptr> fetchFavoriteFoods(uint64_t offset, uint64_t limit) const;
+    std::vector<std::shared_ptr<JuskRecipe>> fetchFavoriteRecipes(uint64_t offset, uint64_t limit) const;
 
     const std::shared_ptr<DatastoreUtility>& datastoreUtility() const { return datastoreUtility_; }
     void setDatastoreUtility(std::shared_ptr<DatastoreUtility> d) { datastoreUtility_ = std::move(d); }
 
 private:
+    std::shared_ptr<JuskFasting> lastFasting(const coredata::NSPredicate& predicate) const;
+
     std::shared_ptr<DatastoreUtility> datastoreUtility_;
 };

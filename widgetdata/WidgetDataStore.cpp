@@ -137,10 +137,12 @@ std::optional<FourCirclesWidgetData> WidgetDataStore::fourCirclesWidgetData() {
     auto s = currentWidgetSettings();
     FourCirclesWidgetData data;
     data.settings = s;
-    data.caloriesData = makeNutrientData(day, NutrientType::calories, s);
-    data.carbsData = makeNutrientData(day, NutrientType::carbs, s);
-    data.proteinData = makeNutrientData(day, NutrientType::protein, s);
-    data.fatData = makeNutrientData(day, NutrientType::fat, s);
+    const AllMealShares meals = allMealValues(day, s);
+    auto nutrient = [&](NutrientType type) { return makeNutrientData(day, type, s, meals[static_cast<size_t>(type)]); };
+    data.caloriesData = nutrient(NutrientType::calories);
+    data.carbsData = nutrient(NutrientType::carbs);
+    data.proteinData = nutrient(NutrientType::protein);
+    data.fatData = nutrient(NutrientType::fat);
     if (s.isCalculatorFinished) {
         double goal = settings_->goalWater();
         double drunk = day ? day->currentWater().doubleValue() : 0.0;
@@ -153,6 +155,11 @@ std::optional<FourCirclesWidgetData> WidgetDataStore::fourCirclesWidgetData() {
 
 NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type,
                                                const WidgetSettings& s) const {
+    return makeNutrientData(day, type, s, mealValues(day, type, s));
+}
+
+NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type,
+                                               const WidgetSettings& s, const MealShares& meals) const {
     double goal = 0, eaten = 0;
     int64_t percent = 0;
     if (s.isCalculatorFinished) {
@@ -195,7 +202,7 @@ NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& d
         }
     }
     double value = goal != 0 ? eaten / goal : (eaten > 0 ? 2.0 : 0.0);
-    auto shares = scaledShares(goalShares(mealValues(day, type, s), goal), value);
+    auto shares = scaledShares(goalShares(meals, goal), value);
     NutrientData n;
     n.type = type;
     n.value = value;
@@ -208,21 +215,23 @@ NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& d
 
 WidgetDataStore::MealShares WidgetDataStore::mealValues(const std::shared_ptr<JuskDay>& day, NutrientType type,
                                                         const WidgetSettings& s) {
-    MealShares sums{};
+    return allMealValues(day, s)[static_cast<size_t>(type)];
+}
+
+WidgetDataStore::AllMealShares WidgetDataStore::allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& s) {
+    AllMealShares sums{};
     if (!day) return sums;
     for (const auto& meal : day->meals()) {
         if (!meal) continue;
-        NSNumber amount;
-        switch (type) {
-        case NutrientType::calories: amount = meal->calories(); break;
-        case NutrientType::protein: amount = meal->protein(); break;
-        case NutrientType::carbs: amount = s.isNetCarbsOn ? meal->netCarbs() : meal->carbs(); break;
-        case NutrientType::fat: amount = meal->fat(); break;
-        }
+        const JuskMeal::Nutrients n = meal->nutrients();
         auto slot = meal->dailyBreakdown();
         int64_t index = slot ? slot.integerValue() : 0;
         bool inSlot = slot && slot.doubleValue() == static_cast<double>(index) && index >= 1 && index <= 4;
-        sums[inSlot ? static_cast<size_t>(index - 1) : 4] += amount.doubleValue();
+        const size_t at = inSlot ? static_cast<size_t>(index - 1) : 4;
+        sums[static_cast<size_t>(NutrientType::calories)][at] += n.calories.doubleValue();
+        sums[static_cast<size_t>(NutrientType::protein)][at] += n.protein.doubleValue();
+        sums[static_cast<size_t>(NutrientType::carbs)][at] += (s.isNetCarbsOn ? n.netCarbs : n.carbs).doubleValue();
+        sums[static_cast<size_t>(NutrientType::fat)][at] += n.fat.doubleValue();
     }
     return sums;
 }
@@ -246,9 +255,9 @@ std::optional<FastingData> WidgetDataStore::makeFastingData() const {
     auto store = WidgetPersistentStore::sharedManager();
     if (!store) return std::nullopt;
 
-    auto open = store->getNonCompleteFastings();
-    if (!open.empty()) {
-        if (auto r = JuskFastingMapped::init(open.back())) {
+    // Only the last open fast is ever tried, so only it is read.
+    if (auto last = store->getLastNonCompleteFasting()) {
+        if (auto r = JuskFastingMapped::init(last)) {
             FastingData f;
             f.startDate = r->startDate;
             f.startOffset = r->startDateOffset;
@@ -272,9 +281,7 @@ std::optional<FastingData> WidgetDataStore::makeFastingData() const {
         return finishedFastData(today.back());
     }
 
-    auto before = store->getFastingsBeforeDate(now);
-    if (!before.empty()) {
-        if (auto c = JuskFastingMapped::init(before.back())) return finishedFastData(*c);
-    }
+    // Likewise only the last fast before today.
+    if (auto c = JuskFastingMapped::init(store->getLastFastingBeforeDate(now))) return finishedFastData(*c);
     return std::nullopt;
 }

@@ -9,12 +9,14 @@
 #include "widgetdata/Settings.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class JuskDay;
+class JuskFoodPresentable;
 class JuskRecipe;
 class JuskAppMeal;
 class JuskMeal;
@@ -41,6 +43,9 @@ public:
     // Food widget.
     std::vector<WidgetFood> fetchRecentWidgetFoods() const;
     std::vector<WidgetFood> fetchFavoriteWidgetFoods() const;
+    // The first `maxRows` rows of fetchFavoriteWidgetFoods(), the same rows, reading only as many
+    // favourites as it takes to make them.
+    std::vector<WidgetFood> fetchFavoriteWidgetFoods(size_t maxRows) const;
     // "🥑 🥚 🥓 🧀" with carbs priority, else "🥩 🍗 🍖 🥓"; decided on first access, then kept.
     std::optional<std::string> foodWidgetEmojiPlaceholder();
     std::vector<WidgetFood> recipeWidgetFoods(const std::vector<std::shared_ptr<JuskRecipe>>& recipes,
@@ -48,9 +53,19 @@ public:
     std::vector<WidgetFood> mealWidgetFoods(const std::vector<std::shared_ptr<JuskAppMeal>>& meals,
                                             bool isFavorite) const;
     std::vector<std::shared_ptr<JuskAppMeal>> favoriteFoodMeals() const;
+    // The portions of favoriteFoodMeals for the given favourite foods, in their order.
+    static std::vector<std::shared_ptr<JuskAppMeal>> favoritePortions(
+        const std::vector<std::shared_ptr<JuskFoodPresentable>>& foods);
     static bool isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal);
 
 private:
+    // The per-meal values of all four nutrients (by NutrientType) in one pass over the day's meals,
+    // each meal's serving read once: a day of many meals is read once, not once per nutrient.
+    using AllMealShares = std::array<MealShares, 4>;
+    static AllMealShares allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& settings);
+    NutrientData makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type, const WidgetSettings& settings,
+                                  const MealShares& meals) const;
+
     std::shared_ptr<Settings> settings_;
     std::optional<std::string> foodWidgetEmojiPlaceholder_;
 };

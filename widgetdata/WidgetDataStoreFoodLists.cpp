@@ -14,6 +14,9 @@
 #include "store/WidgetPersistentStore.h"
 #include "widgetdata/WidgetFormattingHelper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using foundation::NSNumber;
 
 namespace {
@@ -121,11 +124,48 @@ std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods() const {
     return rows;
 }
 
+// Appends the rows that `build` makes of the records that `read(offset, limit)` gives, window by
+// window, until `rows` holds `maxRows` or the records run out. Records that give no row (no name,
+// say) are why one window may not be enough: the first asks for as many records as rows are
+// still wanted, each next one for twice as many as the last, up to kLargestWindow.
+template <class Read, class Build>
+static void appendRowsInWindows(std::vector<WidgetFood>& rows, size_t maxRows, Read read, Build build) {
+    constexpr uint64_t kLargestWindow = 4096;
+    uint64_t offset = 0;
+    uint64_t window = maxRows > rows.size() ? maxRows - rows.size() : 0;
+    while (rows.size() < maxRows) {
+        auto records = read(offset, window);
+        auto made = build(records);
+        rows.insert(rows.end(), made.begin(), made.end());
+        if (records.size() < window) break;
+        offset += records.size();
+        window = std::min(window * 2, kLargestWindow);
+    }
+    if (rows.size() > maxRows) rows.resize(maxRows);
+}
+
+std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods(size_t maxRows) const {
+    std::vector<WidgetFood> rows;
+    auto store = WidgetPersistentStore::sharedManager();
+    if (!store) return rows;
+    appendRowsInWindows(
+        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchFavoriteRecipes(offset, limit); },
+        [&](const auto& recipes) { return recipeWidgetFoods(recipes, true); });
+    appendRowsInWindows(
+        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchFavoriteFoods(offset, limit); },
+        [&](const auto& foods) { return mealWidgetFoods(favoritePortions(foods), true); });
+    return rows;
+}
+
 std::vector<std::shared_ptr<JuskAppMeal>> WidgetDataStore::favoriteFoodMeals() const {
     auto store = WidgetPersistentStore::sharedManager();
     if (!store) return {};
+    return favoritePortions(store->fetchFavoriteFoods());
+}
+
+std::vector<std::shared_ptr<JuskAppMeal>> WidgetDataStore::favoritePortions(const std::vector<JuskFoodPresentable::Ptr>& foods) {
     std::vector<std::shared_ptr<JuskAppMeal>> portions;
-    for (const auto& food : store->fetchFavoriteFoods()) {
+    for (const auto& food : foods) {
         if (!food || food->type() == "My meal") continue;
         NSNumber quantity = food->defaultServing() ? food->defaultServing()->numberOfUnits() : NSNumber();
         if (auto portion = JuskAppMeal::initWithServingQuantity(quantity, food, nullptr, std::nullopt, NSNumber(),

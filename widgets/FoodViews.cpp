@@ -78,7 +78,7 @@ View FoodListView::body() const {
 FoodLargeView::FoodLargeView(const std::optional<FoodWidgetData>& data, bool isFavorites)
     : title(localizedString(isFavorites ? "favorites" : "recent")),
       emptyText(emptyTextOf(data, isFavorites)),
-      foods(listOf(data, isFavorites, 6)),
+      foods(listOf(data, isFavorites, maxFoods)),
       addFoodsURL(deepLink("widget/search/open")),
       barcodeURL(deepLink("widget/barcode/open")),
       quickFoodURL(deepLink("widget/quickFood/open")) {}
@@ -102,7 +102,7 @@ View FoodLargeView::body() const {
 }
 
 FoodSmallView::FoodSmallView(const std::optional<FoodWidgetData>& data, bool isFavorites)
-    : foods(listOf(data, isFavorites, 3)),
+    : foods(listOf(data, isFavorites, maxFoods)),
       emptyText(emptyTextOf(data, isFavorites)),
       addFoodsURL(deepLink("widget/search/open")),
       barcodeURL(deepLink("widget/barcode/open")),

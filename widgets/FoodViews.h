@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 #include "widgetdata/FoodWidgetData.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct FoodListView {
 };
 
 struct FoodLargeView {
+    // The most rows it shows; no family shows more.
+    static constexpr size_t maxFoods = 6;
+
     std::string title;
     std::string emptyText;
     std::vector<WidgetFood> foods;
@@ -41,6 +45,8 @@ struct FoodLargeView {
 };
 
 struct FoodSmallView {
+    static constexpr size_t maxFoods = 3;
+
     std::vector<WidgetFood> foods;
     std::string emptyText;
     std::string addFoodsURL;

@@ -2,7 +2,9 @@
 
 #include "widgetdata/DateHelpers.h"
 #include "widgetdata/WidgetDataStore.h"
+#include "widgets/FoodViews.h"
 
+#include <algorithm>
 #include <memory>
 
 std::optional<FourCirclesWidgetData> readDaySnapshot() {
@@ -14,7 +16,8 @@ FoodWidgetData readFoodWidgetData() {
     WidgetDataStore store(std::make_shared<Settings>());
     FoodWidgetData data;
     data.recentFoods = store.fetchRecentWidgetFoods();
-    data.favoriteFoods = store.fetchFavoriteWidgetFoods();
+    // Only the rows a view can show: the favourites are read no further than that.
+    data.favoriteFoods = store.fetchFavoriteWidgetFoods(std::max(FoodLargeView::maxFoods, FoodSmallView::maxFoods));
     data.emojiPlaceholder = store.foodWidgetEmojiPlaceholder();
     return data;
 }

@@ -15,7 +15,8 @@
 // The day snapshot for one request: a fresh Settings (Settings.plist read now) and a store
 // holding it, both gone when this returns.
 std::optional<FourCirclesWidgetData> readDaySnapshot();
-// The food widget's lists for one request: recent, favourites, then the empty-list text.
+// The food widget's lists for one request: recent, favourites (no more than a view shows), then
+// the empty-list text.
 FoodWidgetData readFoodWidgetData();
 
 // The start of the calendar day after `now`'s, in the device's time zone.

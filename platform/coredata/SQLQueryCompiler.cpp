@@ -32,7 +32,10 @@ std::string SQLQueryCompiler::orderBy(const std::vector<NSSortDescriptor>& sorts
             out += std::string(" COLLATE ") + kCaseInsensitiveCollation;
         out += s.ascending() ? " ASC" : " DESC";
     }
-    return out;
+    // Records that the descriptors find equal come in store order. Without it their order would be
+    // whatever the plan of the statement gives, and a fetch with a limit or an offset could answer
+    // other records than the same places of the whole answer.
+    return out + ", " + keyPrefix + "t0.Z_PK";
 }
 
 std::string SQLQueryCompiler::joins() const {

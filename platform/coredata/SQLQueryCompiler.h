@@ -25,7 +25,8 @@ public:
     // The condition for `p`, on the entity's table under the alias t0. Compile it before the order:
     // it decides whether the sort keys may be read through an index.
     std::string where(const NSPredicate& p);
-    // The ORDER BY terms; store order (by Z_PK) without sort descriptors.
+    // The ORDER BY terms, ending in store order (by Z_PK), which alone orders without sort
+    // descriptors and orders records the descriptors find equal.
     std::string orderBy(const std::vector<NSSortDescriptor>& sorts);
     // The joins that the key paths of the condition and the order need, each with a leading space.
     std::string joins() const;

@@ -1,6 +1,8 @@
 // Text: runs of their own font and colour, live timers, line limits and alignment.
 #include "platform/ui/ViewNodes.h"
 
+#include "platform/foundation/GraphemeClusters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,19 @@ namespace ui {
 namespace {
 
 using namespace viewdetail;
+
+// What a text can ever show. No line of a widget holds more than kGraphemesPerLine characters
+// (the widest family at the smallest font would need glyphs under a twentieth of their size), and
+// no text runs to more than kLinesPerText lines. A text is cut to that before it is laid out, so
+// that the cost of laying it out follows its place, not its length: a name of a million
+// characters shows the same few dozen as its first few hundred.
+constexpr size_t kGraphemesPerLine = 512;
+constexpr int kLinesPerText = 40;
+
+size_t graphemeBudget(const std::optional<int>& lineLimit) {
+  int lines = lineLimit && *lineLimit > 0 ? std::min(*lineLimit, kLinesPerText) : kLinesPerText;
+  return kGraphemesPerLine * static_cast<size_t>(lines);
+}
 
 std::string runString(const Text::Run& run, const EnvironmentValues& env) {
   if (run.timerDate) return timerText(run.timerDate->timeIntervalSinceDate(env.date));
@@ -55,9 +70,19 @@ class TextNode final : public ViewNode {
   }
 
  private:
+  // The runs as they are laid out: at most graphemeBudget characters in all, cut between two
+  // characters; a run kept whole uses up as many characters as it has bytes (never fewer than its
+  // characters), a run that was cut all of them.
   std::vector<TextStyleRun> styledRuns(const EnvironmentValues& env) const {
     std::vector<TextStyleRun> styled;
-    for (const auto& run : runs_) styled.push_back({runString(run, env), run.font.value_or(env.font)});
+    size_t budget = graphemeBudget(env.lineLimit);
+    for (const auto& run : runs_) {
+      std::string text = runString(run, env);
+      size_t kept = foundation::prefixOfGraphemeClusters(text, budget).size();
+      budget = kept == text.size() ? budget - std::min(budget, kept) : 0;
+      text.resize(kept);
+      styled.push_back({std::move(text), run.font.value_or(env.font)});
+    }
     return styled;
   }
 

@@ -96,6 +96,37 @@ TEST(JuskMealTest, NetCarbsSubtractOnlyPositiveSugarAlcoholsAndMayBeNegative) {
     for (const auto& c : cases) EXPECT_EQ(meal(f, 1, c.serving)->netCarbs().floatValue(), c.netCarbs) << c.serving;
 }
 
+TEST(JuskMealTest, AllNutrientsAtOnceAreTheGettersOneByOne) {
+    EntityFactory f;
+    auto food = f.make<JuskFood>("JuskFood", {{"defaultServingJSON", std::string(R"({"number_of_units": 100, "calories": 250,
+                                                                                     "carbohydrate": 4, "fat": 20})")}});
+    struct Case {
+        double quantity;
+        const char* chosen;  // nullptr: the food's default serving
+    };
+    const Case cases[] = {
+        {2, R"({"number_of_units": 4, "carbohydrate": 10, "fat": 6, "calories": 90, "protein": 3.5, "fiber": 2,
+                "sugar_alcohols": 1})"},
+        {0.7, R"({"number_of_units": 3, "calories": 123.456, "carbohydrate": 9.87, "fiber": 1.23, "protein": 7.1,
+                  "fat": 0.3})"},
+        {1, R"({"number_of_units": 1, "carbohydrate": 5, "fiber": 8})"},
+        {50, nullptr},
+        {2, "{not json"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        auto m = meal(f, c.quantity, c.chosen);
+        m->setObject("food", food);
+        const auto n = m->nutrients();
+        const char* which = c.chosen ? c.chosen : "default";
+        EXPECT_EQ(n.calories, m->calories()) << which;
+        EXPECT_EQ(n.protein, m->protein()) << which;
+        EXPECT_EQ(n.carbs, m->carbs()) << which;
+        EXPECT_EQ(n.netCarbs, m->netCarbs()) << which;
+        EXPECT_EQ(n.fat, m->fat()) << which;
+    }
+}
+
 TEST(JuskMealTest, RecipeReportsWhatWasEatenElseItsIngredients) {
     EntityFactory f;
     auto recipe = f.make<JuskRecipe>("JuskRecipe");

@@ -8,6 +8,7 @@
 #include "platform/coredata/NSPredicate.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using foundation::NSDate;
 
@@ -20,6 +21,16 @@ std::vector<std::string> uuids(const std::vector<std::shared_ptr<T>>& objects) {
     std::vector<std::string> out;
     for (const auto& o : objects) out.push_back(o->uuid().value_or("?"));
     return out;
+}
+
+std::vector<std::string> uuids(const std::vector<JuskFoodPresentable::Ptr>& foods) {
+    std::vector<std::string> out;
+    for (const auto& f : foods) out.push_back(f->uuid().value_or("?"));
+    return out;
+}
+
+std::string uuidOf(const std::shared_ptr<JuskFasting>& fasting) {
+    return fasting ? fasting->uuid().value_or("?") : "none";
 }
 
 class WidgetPersistentStoreTest : public storetest::ContainerTest {};
@@ -129,6 +140,68 @@ TEST_F(WidgetPersistentStoreTest, FavouriteRecipesByNameCaseInsensitively) {
     ]}})");
     // An absent flag matches neither YES nor NO.
     EXPECT_EQ(uuids(openQueries()->fetchFavoriteRecipes()), (std::vector<std::string>{"a", "B"}));
+}
+
+TEST_F(WidgetPersistentStoreTest, WindowsOfTheFavouritesAreThosePlacesOfTheWholeList) {
+    seedOrFail(R"({"store": {
+        "FavoriteFood": [
+            {"name": "Egg", "uuid": "e1"}, {"name": "Apple", "uuid": "a1"}, {"name": "Egg", "uuid": "e2"},
+            {"uuid": "nameless"}, {"name": "egg", "uuid": "e-lower"}, {"name": "Egg", "uuid": "e3"},
+            {"name": "Apple", "uuid": "removed", "isRemoved": true}, {"name": "Apple", "uuid": "a2"}],
+        "JuskRecipe": [
+            {"name": "Stew", "uuid": "s1", "favorite": true, "addedToDay": false},
+            {"name": "stew", "uuid": "s2", "favorite": true, "addedToDay": false},
+            {"name": "Bread", "uuid": "b", "favorite": true, "addedToDay": false},
+            {"name": "STEW", "uuid": "s3", "favorite": true, "addedToDay": false},
+            {"uuid": "r-nameless", "favorite": true, "addedToDay": false},
+            {"name": "Aspic", "uuid": "added", "favorite": true, "addedToDay": true}]
+    }})");
+    auto queries = openQueries();
+    const auto foods = uuids(queries->fetchFavoriteFoods());
+    const auto recipes = uuids(queries->fetchFavoriteRecipes());
+    // Names that compare equal (case-insensitively for recipes) keep the order the records were
+    // stored in, so that every window of the list is the same whatever else the store holds.
+    EXPECT_EQ(foods, (std::vector<std::string>{"nameless", "a1", "a2", "e1", "e2", "e3", "e-lower"}));
+    EXPECT_EQ(recipes, (std::vector<std::string>{"r-nameless", "b", "s1", "s2", "s3"}));
+
+    auto slice = [](const std::vector<std::string>& all, uint64_t offset, uint64_t limit) {
+        std::vector<std::string> out;
+        for (uint64_t i = offset; i < all.size() && i - offset < limit; ++i) out.push_back(all[i]);
+        return out;
+    };
+    struct Window {
+        uint64_t offset, limit;
+    };
+    for (const Window w : {Window{0, 1}, Window{0, 3}, Window{1, 2}, Window{3, 3}, Window{4, 1}, Window{2, 100},
+                           Window{6, 4}, Window{7, 1}, Window{50, 6}, Window{0, 0}, Window{UINT64_MAX, 1}}) {
+        EXPECT_EQ(uuids(queries->fetchFavoriteFoods(w.offset, w.limit)), slice(foods, w.offset, w.limit))
+            << w.offset << "+" << w.limit;
+        EXPECT_EQ(uuids(queries->fetchFavoriteRecipes(w.offset, w.limit)), slice(recipes, w.offset, w.limit))
+            << w.offset << "+" << w.limit;
+    }
+}
+
+TEST_F(WidgetPersistentStoreTest, TheLastFastReadAloneIsTheLastOfItsList) {
+    // Store order, not start or end order, decides which fast is last.
+    seedOrFail(R"({"store": {"JuskFasting": [
+        {"uuid": "open-late",  "isFastEnded": false, "startDate": "today 06:00"},
+        {"uuid": "old",        "isFastEnded": true,  "startDate": "today-9 20:00", "endDate": "today-8 12:00"},
+        {"uuid": "open-early", "isFastEnded": false, "startDate": "today-2 06:00"},
+        {"uuid": "no-flag",    "startDate": "today-1 06:00"},
+        {"uuid": "older",      "isFastEnded": true,  "startDate": "today-20 20:00", "endDate": "today-19 12:00"},
+        {"uuid": "today",      "isFastEnded": true,  "startDate": "today-1 20:00", "endDate": "today 12:00"}
+    ]}})");
+    auto queries = openQueries();
+    ASSERT_EQ(queries->getNonCompleteFastings().size(), 2u);
+    EXPECT_EQ(uuidOf(queries->getLastNonCompleteFasting()), uuidOf(queries->getNonCompleteFastings().back()));
+    EXPECT_EQ(uuidOf(queries->getLastNonCompleteFasting()), "open-early");
+
+    for (const char* day : {"2026-12-14T15:00:00Z", "2026-12-07T00:00:00Z", "2026-11-20T00:00:00Z"}) {
+        auto before = queries->getFastingsBeforeDate(at(day));
+        EXPECT_EQ(uuidOf(queries->getLastFastingBeforeDate(at(day))), before.empty() ? "none" : uuidOf(before.back())) << day;
+    }
+    EXPECT_EQ(uuidOf(queries->getLastFastingBeforeDate(at("2026-12-14T15:00:00Z"))), "older");
+    EXPECT_EQ(uuidOf(queries->getLastFastingBeforeDate(at("2026-11-20T00:00:00Z"))), "none");
 }
 
 TEST_F(WidgetPersistentStoreTest, PredicateArgumentsStayValues) {

@@ -197,7 +197,11 @@ TEST_F(FoodListTest, IdsGoIntoTheirLinksAsOnePathSegment) {
         {"50%", "50%25"},
         {"\"quoted\"", "%22quoted%22"},
     };
-    for (bool favourite : {true, false}) {
+    // The favourites as favourite recipes, then as favourite foods (each list alone fits the six
+    // rows a view shows), then the recent list of both.
+    enum class Source { favouriteRecipes, favouriteFoods, recent };
+    for (Source source : {Source::favouriteRecipes, Source::favouriteFoods, Source::recent}) {
+        const bool favourite = source != Source::recent;
         auto d = harness::baseDescription();
         json recipes = json::array(), foods = json::array(), meals = json::array();
         int n = 0;
@@ -205,8 +209,9 @@ TEST_F(FoodListTest, IdsGoIntoTheirLinksAsOnePathSegment) {
             std::string ref = std::to_string(n++);
             json recipe = {{"ref", "r" + ref}, {"name", "Recipe " + ref}, {"uuid", c.uuid}, {"fatsecretID", n}};
             json ingredient = food(("f" + ref).c_str(), ("Food " + ref).c_str(), n, {{"uuid", c.uuid}});
-            if (favourite) {
+            if (source == Source::favouriteRecipes) {
                 recipe.update({{"favorite", true}, {"addedToDay", false}});
+            } else if (source == Source::favouriteFoods) {
                 d["store"]["FavoriteFood"].push_back(
                     {{"name", "Food " + ref}, {"uuid", c.uuid}, {"defaultServingJSON", serving(100)}});
             } else {
@@ -220,7 +225,7 @@ TEST_F(FoodListTest, IdsGoIntoTheirLinksAsOnePathSegment) {
         d["store"]["JuskFood"] = foods;
         if (!favourite) d["store"]["JuskMeal"] = meals;
         auto rows = foodData(d)[favourite ? "favoriteFoods" : "recentFoods"];
-        ASSERT_EQ(rows.size(), 2 * std::size(cases)) << favourite;
+        ASSERT_EQ(rows.size(), (favourite ? 1 : 2) * std::size(cases)) << static_cast<int>(source);
         const std::string prefix = kScheme + (favourite ? "://widget/favorite/add/" : "://widget/recent/add/");
         for (const auto& row : rows) {
             std::string name = row["name"], link = row["addingURL"];

@@ -270,6 +270,70 @@ TEST(Layout, TextWrapsAlignsAndTruncates) {
   jusk_test::expectMatchesFile(l.list.dump(), kDir + "text_centred.txt");
 }
 
+// Remembers the longest text (all runs together) it was asked to lay out.
+class RecordingMeasurer : public jusk_test::FixedTextMeasurer {
+ public:
+  std::vector<std::string> longest;
+  size_t longestBytes = 0;
+
+  TextLayout layout(const std::vector<TextStyleRun>& runs, std::optional<CGFloat> width,
+                    std::optional<int> maxLines) override {
+    size_t bytes = 0;
+    for (const auto& r : runs) bytes += r.text.size();
+    if (bytes >= longestBytes) {
+      longestBytes = bytes;
+      longest.clear();
+      for (const auto& r : runs) longest.push_back(r.text);
+    }
+    return FixedTextMeasurer::layout(runs, width, maxLines);
+  }
+};
+
+std::string repeated(const std::string& unit, size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+TEST(Layout, ALongTextIsCutToWhatItsPlaceCanShowBeforeItIsLaidOut) {
+  const Font f = Font::custom("F", 16);
+  const std::string accented = "e\u0301";                                       // e + combining acute
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one cluster of 18 bytes
+  const std::string huge(1000000, 'a');
+  struct Case {
+    const char* name;
+    View view;
+    std::vector<std::string> measured;
+  } cases[] = {
+      {"one line", Text(huge).font(f).lineLimit(1).frame(300, 20), {std::string(512, 'a')}},
+      {"three lines", Text(huge).font(f).lineLimit(3).frame(300, 80), {std::string(3 * 512, 'a')}},
+      {"no line limit", Text(huge).font(f).frame(300, 80), {std::string(40 * 512, 'a')}},
+      {"marks stay with their letter", Text(repeated(accented, 100000)).font(f).lineLimit(1),
+       {repeated(accented, 512)}},
+      {"a joined emoji is not split", Text(repeated(family, 1000)).font(f).lineLimit(1), {repeated(family, 512)}},
+      {"later runs get what is left", (Text("Name: ") + Text(huge)).font(f).lineLimit(1),
+       {"Name: ", std::string(512 - 6, 'a')}},
+      {"runs past the cut are empty", (Text(huge) + Text(" left")).font(f).lineLimit(1), {std::string(512, 'a'), ""}},
+      {"an ordinary text is whole", Text(std::string(300, 'b') + accented).font(f).lineLimit(1),
+       {std::string(300, 'b') + accented}},
+  };
+  for (const auto& c : cases) {
+    RecordingMeasurer m;
+    layout(c.view, {364, 382}, {}, m);
+    EXPECT_EQ(m.longest, c.measured) << c.name;
+  }
+
+  // What is shown of a huge name is what is shown of its first few hundred characters.
+  for (const std::optional<int> lines : {std::optional<int>(1), std::optional<int>(2), std::optional<int>()}) {
+    auto drawn = [&](const std::string& name) {
+      return lay(Text(name).font(f).lineLimit(lines).frame(300, 60), {364, 382}).list.dump();
+    };
+    const std::string name = repeated("Chicken breast, grilled ", 50000);
+    EXPECT_EQ(drawn(name), drawn(name.substr(0, 1200))) << (lines ? *lines : 0);
+  }
+}
+
 TEST(Layout, TextIsDrawnWithTheLinesItWasMeasuredWith) {
   // The measurer charges the blank after a word to its line, so "aaaa bbbb cc" measured 50 wide
   // is "aaaa bbbb " / "cc" and chooses 45; wrapped again at 45 it would break after "aaaa" and
