@@ -336,7 +336,7 @@ TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewh
     const fs::path seeded = seed(harness::sampleDescription());
     const fs::path container = dir_ / "a-file";
     std::ofstream(container) << "not a folder";
-    const std::vector<std::string> request = {"snapshot", "--kind", "FourCirclesWidget"};
+    const std::vector<std::string> request = {"timeline", "--kind", "Food Widget", "--intent", "Recent"};
 
     struct Environment {
         const char* name;
@@ -366,11 +366,14 @@ TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewh
         const fs::path data = c.xdg ? dir_ / ("data-" + std::to_string(n)) : home / ".local" / "share";
         fs::create_directories(home);
         if (c.planted) {
+            // The default store holds every entity: the shared store with the local store's table.
             const fs::path folder = data / "quorvane" / "Application Support";
             fs::create_directories(folder);
             for (const char* suffix : {"", "-wal", "-shm"})
                 if (fs::exists(seeded / companion(kStore, suffix)))
                     fs::copy_file(seeded / companion(kStore, suffix), folder / (std::string("Jusk.sqlite") + suffix));
+            ASSERT_TRUE(runSQL(folder / "Jusk.sqlite", "ATTACH " + harness::shellQuote((seeded / kLocalStore).string()) +
+                                                           " AS l; CREATE TABLE ZFOODIMAGEDATA AS SELECT * FROM l.ZFOODIMAGEDATA;"));
         }
         ::setenv("HOME", home.c_str(), 1);
         if (c.xdg) ::setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -394,6 +397,7 @@ TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewh
         EXPECT_EQ(unresolved, 1) << answer.err;
         if (!nothingPlanted) {
             nothingPlanted = answer.body();
+            ASSERT_TRUE(nothingPlanted->contains("entries"));
         } else {
             EXPECT_EQ(answer.body(), *nothingPlanted);
         }
@@ -402,4 +406,9 @@ TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewh
             EXPECT_EQ(differences(dataBefore, filesUnder(data), {}), std::vector<std::string>{});
         }
     }
+    // What the planted store would show, had it been read.
+    auto shown = askGuarded(seeded, request, 60);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_FALSE(shown.body()["entries"][0]["data"]["recentFoods"].empty());
+    EXPECT_TRUE((*nothingPlanted)["entries"][0]["data"]["recentFoods"].empty());
 }
