@@ -16,9 +16,10 @@
 // their subentities). An existing file is checked cheaply when it is added (header, page count
 // against the file size, the tables and columns that the model needs, the entity numbers) and
 // then read and written with the entity numbers it holds, which need not be the model's; a file
-// that is not a database, is truncated, lacks a table or column, or does not number every entity
-// of its tables under the right parent fails to load with an NSError. Nothing scans a table when
-// a store is added.
+// that is not a database, is truncated, lacks a table or column, has a view or virtual table in
+// place of one of its tables, or does not number every entity of its tables (with a positive
+// integer of its own) under the right parent fails to load with an NSError. Nothing scans a table
+// when a store is added.
 //
 // System code only sees the public face (type, URL, configuration, identifier). The rest is the
 // engine that NSManagedObjectContext drives through the coordinator. Every call locks the store; any
