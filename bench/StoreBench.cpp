@@ -66,7 +66,7 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     testsupport::ScopedEnvironment environment;
     // The stores are written here, whatever mode the benchmark that asked for them reads in.
-    environment->setSetting(coredata::StoreSettings{false});
+    environment->setSetting(coredata::StoreSettings{.opensExistingStoresForReadingOnly = false});
     foundation::NSFileManager::defaultManager().setContainerOverride(dir);
     auto utility = DatastoreUtility::initInMemoryStore(false);
     std::mt19937 rng(20261214);
@@ -186,7 +186,7 @@ std::filesystem::path storeDir(const StoreShape& shape) {
 void useStore(const StoreShape& shape, bool readOnly = false) {
     const auto dir = storeDir(shape);
     foundation::Environment environment = foundation::Environment::current();
-    environment.setSetting(coredata::StoreSettings{readOnly});
+    environment.setSetting(coredata::StoreSettings{.opensExistingStoresForReadingOnly = readOnly});
     environment.setTimeZoneName("UTC");
     environment.setFixedNow(kNow);
     environment.setContainerOverride(dir);

@@ -102,7 +102,7 @@ namespace {
 // Values of a record read for an object that has none of its own pending.
 void applyRow(const NSManagedObject& object, NSPersistentStore::Row& row, std::vector<AttributeValue>& values,
               std::vector<NSManagedObject::Ref>& toOne, int64_t& opt) {
-    if (row.entity != &object.entity()) return;  // the record is not this object's any more
+    if (!row.hasValues || row.entity != &object.entity()) return;  // the record is not this object's any more
     values = std::move(row.values);
     for (size_t i = 0; i < row.toOne.size() && i < toOne.size(); ++i) toOne[i] = {row.toOne[i], nullptr};
     opt = row.opt;

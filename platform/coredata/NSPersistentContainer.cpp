@@ -1,5 +1,11 @@
 #include "platform/coredata/NSPersistentContainer.h"
 
+#include "platform/coredata/StoreError.h"
+#include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/Environment.h"
+
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -44,27 +50,44 @@ std::string NSPersistentContainer::defaultDirectoryURL() {
 }
 
 void NSPersistentContainer::loadPersistentStoresWithCompletionHandler(LoadCompletion completion) {
+    const bool readingOnly = foundation::Environment::current().setting<StoreSettings>().opensExistingStoresForReadingOnly;
     for (const NSPersistentStoreDescription& d : descriptions_) {
-        // The default location is the container's own: it is made when a store is put there.
         const std::string defaultDirectory = defaultDirectoryURL();
-        if (d.type() == NSSQLiteStoreType && d.URL().rfind(defaultDirectory, 0) == 0) {
+        const bool atDefaultLocation = d.type() == NSSQLiteStoreType && d.URL().rfind(defaultDirectory, 0) == 0;
+        // A process that only reads the stores another process writes has no store of its own:
+        // whatever lies in the default location (a folder of the user's, or one that every user
+        // of the machine may write to) was not written for it, and it makes no folder there.
+        std::optional<NSError> refusal;
+        if (readingOnly && atDefaultLocation) {
+            refusal = storeError(NSPersistentStoreOpenError,
+                                 "A process that only reads stores has no store of its own in the default location", d.URL(),
+                                 SQLITE_CANTOPEN);
+        } else if (atDefaultLocation) {
+            // The default location is the container's own: it is made when a store is put there.
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(d.URL()).parent_path(), ec);
         }
-        if (!d.shouldAddStoreAsynchronously()) {
+        auto add = [d, refusal](NSPersistentStoreCoordinator& coordinator) -> std::optional<NSError> {
+            if (refusal) return refusal;
             NSError error;
-            auto store = coordinator_->addPersistentStoreWithDescription(d, &error);
-            if (completion) completion(d, store ? std::nullopt : std::optional<NSError>(error));
+            if (coordinator.addPersistentStoreWithDescription(d, &error)) return std::nullopt;
+            return error;
+        };
+        if (!d.shouldAddStoreAsynchronously()) {
+            std::optional<NSError> error = add(*coordinator_);
+            if (completion) completion(d, error);
             continue;
         }
         if (!loadQueue_) loadQueue_ = std::make_unique<DispatchQueue>("NSPersistentContainer.load");
         coordinator_->beginPendingAdd();
         auto coordinator = coordinator_;
-        loadQueue_->async([coordinator, d, completion] {
-            NSError error;
-            auto store = coordinator->addPersistentStoreWithDescription(d, &error);
+        loadQueue_->async([coordinator, d, completion, add] {
+            std::optional<NSError> error = add(*coordinator);
+            // The add counts as pending until its completion has run: a fetch waiting for it then
+            // also waits for what the completion reports (the log line of a store that failed),
+            // and so does whatever is answered from that fetch.
+            if (completion) completion(d, error);
             coordinator->endPendingAdd();
-            if (completion) completion(d, store ? std::nullopt : std::optional<NSError>(error));
         });
     }
 }

@@ -4,12 +4,15 @@
 //
 // A new container has one description: a SQLite store named after the container in
 // `defaultDirectoryURL()` (${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/Application Support/, made
-// when a store is loaded there; any other store's folder must exist).
+// when a store is loaded there; any other store's folder must exist). A process that only reads
+// stores (NSPersistentStore::setOpensExistingStoresForReadingOnly) has no store of its own: a
+// store in the default location fails to load, and no folder is made there.
 // `loadPersistentStoresWithCompletionHandler` adds every described store and calls the completion
 // once per description, with the description and an error when the store could not be added:
 //   - a description with shouldAddStoreAsynchronously: the call returns at once; the store is added
 //     and the completion runs on the container's own loading queue (one serial queue per
-//     container, in description order). Fetches and saves wait for the pending stores meanwhile.
+//     container, in description order). Fetches and saves wait for the pending stores and their
+//     completions meanwhile.
 //   - otherwise: added and completed on the calling thread before the call returns.
 // A failed store is left out; the others answer. The model being invalid fails every store.
 //

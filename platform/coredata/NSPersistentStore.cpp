@@ -139,8 +139,9 @@ std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const
 bool NSPersistentStore::openFile(NSError* error) {
     const std::string& path = description_.URL();
     bool memory = description_.type() == NSInMemoryStoreType;
-    const bool readingOnly =
-        !memory && foundation::Environment::current().setting<StoreSettings>().opensExistingStoresForReadingOnly;
+    const StoreSettings settings = foundation::Environment::current().setting<StoreSettings>();
+    const bool readingOnly = !memory && settings.opensExistingStoresForReadingOnly;
+    readTime_ = settings.readTime;
     if (!memory) {
         if (path.empty()) {
             setError(error, storeError(NSPersistentStoreOpenError, "The store has no URL", path));
@@ -190,20 +191,13 @@ bool NSPersistentStore::openFile(NSError* error) {
     }
     if (readingOnly) {
         readOnly_ = true;
-        if (!connect(true, &db_, error)) {
-            disconnect();
-            return false;
-        }
-        std::string why;
-        if (!holdsTables(&why)) {
-            setError(error, storeError(NSPersistentStoreOpenError, "The store cannot be read without writing to it: " + why,
-                                       path, SQLITE_CANTOPEN));
-            disconnect();
-            return false;
-        }
+        if (!connectForReading(error)) return false;
     } else if (!connect(false, &db_, error)) {
         return false;
     }
+    // The checks below read the schema and two small tables: they are bounded like any read.
+    std::optional<ReadClock> clock;
+    clock.emplace(*this);
     // Does the file already hold a store?
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
@@ -220,13 +214,19 @@ bool NSPersistentStore::openFile(NSError* error) {
         setError(error, storeError(NSFileReadCorruptFileError, sqlite3_errmsg(db_), path, rc));
         return false;
     }
-    if (tables.empty()) return schema_.create(db_, *model_, entities_, path, error);
+    if (tables.empty()) {
+        clock.reset();
+        return schema_.create(db_, *model_, entities_, path, error);
+    }
     if (!tables.count("Z_METADATA") || !tables.count("Z_PRIMARYKEY")) {
         setError(error, storeError(NSPersistentStoreIncompatibleVersionHashError,
                                    "The file is a database, but not an object store (no Z_METADATA)", path));
         return false;
     }
-    return schema_.check(db_, entities_, path, error);
+    const bool checked = schema_.check(db_, entities_, path, error);
+    // A check that ran out of time fails for that reason, whatever it made of what it read.
+    if (!readable(error)) return false;
+    return checked;
 }
 
 NSPersistentStore::SQLValue NSPersistentStore::sqlValue(const AttributeValue& value) {
@@ -247,7 +247,9 @@ NSPersistentStore::SQLValue NSPersistentStore::sqlValue(const AttributeValue& va
 }
 
 void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
-    foundation::Environment::current().setSetting(StoreSettings{readingOnly});
+    StoreSettings settings = foundation::Environment::current().setting<StoreSettings>();
+    settings.opensExistingStoresForReadingOnly = readingOnly;
+    foundation::Environment::current().setSetting(std::move(settings));
 }
 
 // Opens a connection with this layer's settings. Written to, a store is kept in WAL mode, and its
@@ -259,8 +261,14 @@ void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
 // not: a read-only connection to a WAL store creates the log when there is none, and it truncates
 // and rebuilds an existing log index when no other connection has it open. So the files beside
 // the store decide how it is opened (logState):
-//   - no log, or a log without a whole frame and no index: everything committed is in the store
-//     file, which is opened "immutable": read as it is, without locks and without log or index;
+//   - no log, or a log without a whole frame and no index, and no rollback journal with content:
+//     everything committed is in the store file, which is opened "immutable": read as it is,
+//     without locks and without log or index;
+//   - no log but a rollback journal with content (a store the host app keeps in rollback mode,
+//     while it writes or after it was stopped mid-transaction): the store file may hold pages
+//     that were never committed, so it is opened read only with its locks ("mode=ro"); SQLite
+//     then waits for a live writer and refuses a journal that would have to be rolled back,
+//     which fails the load: the store is not shown rather than shown with uncommitted records;
 //   - a log and its index: the index is opened read only ("readonly_shm"). SQLite then reads a
 //     live writer's index without touching it, and when no writer has the store open it rebuilds
 //     the index from the log in its own memory. A writer coming and going meanwhile is safe: the
@@ -283,17 +291,15 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     std::string name = memory ? std::string(":memory:") : path;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (readOnly) {
-        std::optional<LogState> state = logState(error);
-        if (!state) return false;
-        logState_ = *state;
         flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
         // The path as a URI path: every byte but the unreserved characters and "/" encoded.
         static const std::string kPathCharacters = std::string(foundation::URLUnreservedCharacterSet) + "/";
         name = "file:" + foundation::stringByAddingPercentEncodingWithAllowedCharacters(path, kPathCharacters);
-        switch (state->mode) {
+        switch (logState_.mode) {
         case ReadingMode::fileAlone: name += "?immutable=1"; break;
         case ReadingMode::sharedIndex: name += "?readonly_shm=1"; break;
-        case ReadingMode::ownIndex: name += "?mode=ro"; break;
+        case ReadingMode::ownIndex:
+        case ReadingMode::locked: name += "?mode=ro"; break;
         }
     }
     int rc = sqlite3_open_v2(name.c_str(), db, flags, nullptr);
@@ -302,7 +308,9 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
         return false;
     }
     sqlite3_extended_result_codes(*db, 0);
-    sqlite3_busy_timeout(*db, 5000);
+    // A reader waits for a writer's lock no longer than it may read.
+    sqlite3_busy_timeout(*db, readOnly ? static_cast<int>(std::min<int64_t>(readTime_.count(), 5000)) : 5000);
+    sqlite3_progress_handler(*db, kProgressSteps, &NSPersistentStore::progress, this);
     sqlite3_create_collation(*db, SQLQueryCompiler::kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
     if (readOnly) sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (memory || readOnly) return true;
@@ -327,8 +335,23 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
 std::optional<NSPersistentStore::LogState> NSPersistentStore::logState(NSError* error) const {
     const std::string& path = description_.URL();
     LogState state;
+    // A rollback journal with content belongs to a writer that is still writing or was stopped
+    // before it committed: the store file may hold its uncommitted pages. Read as it is
+    // (immutable), the file would show them; read with its locks, SQLite waits for a live writer
+    // and refuses a journal that would have to be rolled back (a read-only connection cannot),
+    // after its own rules of when a journal is hot. An empty journal is none.
+    auto withJournal = [&](LogState s) -> std::optional<LogState> {
+        struct stat journal{};
+        if (s.mode != ReadingMode::fileAlone || stat((path + "-journal").c_str(), &journal) != 0) return s;
+        if (!S_ISREG(journal.st_mode)) {
+            setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + "-journal", SQLITE_CANTOPEN));
+            return std::nullopt;
+        }
+        if (journal.st_size > 0) s.mode = ReadingMode::locked;
+        return s;
+    };
     struct stat log{};
-    if (stat((path + "-wal").c_str(), &log) != 0) return state;
+    if (stat((path + "-wal").c_str(), &log) != 0) return withJournal(state);
     if (!S_ISREG(log.st_mode)) {
         setError(error, storeError(NSPersistentStoreOpenError, "not a regular file", path + "-wal", SQLITE_CANTOPEN));
         return std::nullopt;
@@ -380,21 +403,52 @@ std::optional<NSPersistentStore::LogState> NSPersistentStore::logState(NSError* 
     } else {
         state.mode = holdsFrames ? ReadingMode::ownIndex : ReadingMode::fileAlone;
     }
-    return state;
+    return withJournal(state);
 }
 
 void NSPersistentStore::followLogChanges() {
     NSError ignored;
     std::optional<LogState> now = logState(&ignored);
-    const LogState& was = logState_;
+    if (now && sameFiles(logState_, *now) && db_) return;
+    disconnect();
+    connectForReading(nullptr);
+}
+
+bool NSPersistentStore::sameFiles(const LogState& was, const LogState& now) {
     // A connection that made its own index reads through it like any other: the index file it
     // created is no reason to reopen.
-    const bool fits = now && now->logExists == was.logExists && now->logDevice == was.logDevice &&
-                      now->logInode == was.logInode &&
-                      (now->mode == was.mode || (was.mode == ReadingMode::ownIndex && now->mode == ReadingMode::sharedIndex));
-    if (fits && db_) return;
-    disconnect();
-    if (!connect(true, &db_, nullptr)) disconnect();
+    return now.logExists == was.logExists && now.logDevice == was.logDevice && now.logInode == was.logInode &&
+           (now.mode == was.mode || (was.mode == ReadingMode::ownIndex && now.mode == ReadingMode::sharedIndex));
+}
+
+bool NSPersistentStore::connectForReading(NSError* error) {
+    for (int attempt = 1;; ++attempt) {
+        NSError failure;
+        std::optional<LogState> looked = logState(&failure);
+        if (!looked) {
+            setError(error, failure);
+            return false;
+        }
+        logState_ = *looked;
+        if (const auto& hook = foundation::Environment::current().setting<StoreSettings>().afterLookingAtFiles)
+            hook(description_.URL());
+        if (connect(true, &db_, &failure)) {
+            std::string why;
+            if (holdsTables(&why)) return true;
+            failure = storeError(NSPersistentStoreOpenError, "The store cannot be read without writing to it: " + why,
+                                 description_.URL(), SQLITE_CANTOPEN);
+        }
+        disconnect();
+        // SQLite reports files that went away between looking and opening (a writer closing its
+        // last connection removes its log and index) as a store it cannot open; looked at again,
+        // such a store reads well.
+        NSError ignored;
+        std::optional<LogState> now = logState(&ignored);
+        if (!now || sameFiles(*looked, *now) || attempt == kReadingAttempts) {
+            setError(error, failure);
+            return false;
+        }
+    }
 }
 
 void NSPersistentStore::disconnect() {
@@ -407,6 +461,7 @@ void NSPersistentStore::disconnect() {
 
 // Whether the connection can read the schema and finds tables in it; if not, why.
 bool NSPersistentStore::holdsTables(std::string* why) {
+    ReadClock clock(*this);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
@@ -434,7 +489,30 @@ bool NSPersistentStore::makeWritable(NSError* error) {
     }
     // Still readable as before.
     disconnect();
-    if (!connect(true, &db_, nullptr)) disconnect();
+    connectForReading(nullptr);
+    return false;
+}
+
+NSPersistentStore::ReadClock::ReadClock(NSPersistentStore& store) : store_(store), previous_(store.readUntil_) {
+    if (previous_ == std::chrono::steady_clock::time_point::max())
+        store_.readUntil_ = std::chrono::steady_clock::now() + store_.readTime_;
+}
+
+NSPersistentStore::ReadClock::~ReadClock() { store_.readUntil_ = previous_; }
+
+// SQLite calls this every kProgressSteps steps of a statement; a non-zero answer interrupts it.
+int NSPersistentStore::progress(void* context) {
+    auto* store = static_cast<NSPersistentStore*>(context);
+    if (store->readUntil_ == std::chrono::steady_clock::time_point::max() ||
+        std::chrono::steady_clock::now() < store->readUntil_)
+        return 0;
+    store->outOfTime_ = true;
+    return 1;
+}
+
+bool NSPersistentStore::readable(NSError* error) const {
+    if (!outOfTime_) return true;
+    setError(error, storeError(NSSQLiteError, "a read of the store took too long", description_.URL(), SQLITE_INTERRUPT));
     return false;
 }
 
@@ -523,12 +601,15 @@ NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEnti
                                                   bool withValues) const {
     Row row;
     row.pk = sqlite3_column_int64(st, first);
-    int64_t ent = sqlite3_column_int64(st, first + 1);
     row.opt = sqlite3_column_int64(st, first + 2);
     const Layout& l = layout(table->rootEntity());
-    auto it = l.byEntityNumber.find(ent);
-    row.entity = it == l.byEntityNumber.end() ? table : it->second.first;
-    if (!withValues || it == l.byEntityNumber.end()) return row;
+    // The statements keep other rows out already (entityFilter); a row that slips through anyway
+    // is of no entity and read as none.
+    auto it = sqlite3_column_type(st, first + 1) == SQLITE_INTEGER ? l.byEntityNumber.find(sqlite3_column_int64(st, first + 1))
+                                                                    : l.byEntityNumber.end();
+    if (it == l.byEntityNumber.end()) return row;
+    row.entity = it->second.first;
+    if (!withValues) return row;
     row.hasValues = true;
     const NSEntityDescription* e = row.entity;
     const Layout::Positions& p = it->second.second;
@@ -546,15 +627,20 @@ int64_t NSPersistentStore::entityNumber(const NSEntityDescription* entity) const
 }
 
 // The condition on Z_ENT that keeps the rows of `entity` (and of the entities below it, when asked
-// for) out of the other rows of its table; nothing when the table holds no other entity's rows.
+// for) out of the other rows of its table. Also a table of one entity gets it: a row whose Z_ENT
+// numbers no entity of the table is no record of it, and must not count towards a limit or a count.
 std::string NSPersistentStore::entityFilter(const NSEntityDescription* entity, bool includesSubentities) const {
-    const NSEntityDescription* root = entity->rootEntity();
-    if (root->subentities().empty()) return {};
     std::vector<const NSEntityDescription*> kinds{entity};
     if (includesSubentities) kinds = entity->selfAndDescendants();
     std::string out = "t0.Z_ENT IN (";
     for (size_t i = 0; i < kinds.size(); ++i) out += (i ? ", " : "") + std::to_string(entityNumber(kinds[i]));
     return out + ")";
+}
+
+std::string NSPersistentStore::entityNumbers(const NSEntityDescription* root) const {
+    std::string out;
+    for (const NSEntityDescription* e : root->selfAndDescendants()) out += (out.empty() ? "" : ", ") + std::to_string(entityNumber(e));
+    return out;
 }
 
 std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchRequest& request, const NSEntityDescription* entity,
@@ -569,12 +655,13 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT " + (values ? selectList(root, "t0") : std::string("t0.Z_PK, t0.Z_ENT, t0.Z_OPT")) + " FROM " +
                       root->tableName() + " t0" + q.joins();
-    std::string filter = entityFilter(entity, request.includesSubentities());
-    if (!filter.empty() || !where.empty())
-        sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
+    const std::string filter = entityFilter(entity, request.includesSubentities());
+    sql += " WHERE " + (where.empty() ? filter : filter + " AND " + where);
     sql += " ORDER BY " + order + " LIMIT ? OFFSET ?";
 
     std::lock_guard lock(mutex_);
+    if (!readable(error)) return {};
+    ReadClock clock(*this);
     beginReading();
     sqlite3_stmt* st = prepare(sql, error);
     if (!st) return {};
@@ -584,7 +671,8 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     sqlite3_bind_int64(st, i++, static_cast<int64_t>(offset));
     std::vector<Row> rows;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(readRow(st, entity, 0, values));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (Row r = readRow(st, entity, 0, values); r.entity) rows.push_back(std::move(r));
     if (rc != SQLITE_DONE) {
         setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
         rows.clear();
@@ -599,10 +687,11 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
     std::string where = request.predicate() ? q.where(*request.predicate()) : std::string();
     const NSEntityDescription* root = entity->rootEntity();
     std::string sql = "SELECT COUNT(*) FROM " + root->tableName() + " t0" + q.joins();
-    std::string filter = entityFilter(entity, request.includesSubentities());
-    if (!filter.empty() || !where.empty())
-        sql += " WHERE " + (filter.empty() ? where : (where.empty() ? filter : filter + " AND " + where));
+    const std::string filter = entityFilter(entity, request.includesSubentities());
+    sql += " WHERE " + (where.empty() ? filter : filter + " AND " + where);
     std::lock_guard lock(mutex_);
+    if (!readable(error)) return std::nullopt;
+    ReadClock clock(*this);
     beginReading();
     sqlite3_stmt* st = prepare(sql, error);
     if (!st) return std::nullopt;
@@ -619,16 +708,20 @@ std::optional<uint64_t> NSPersistentStore::count(const NSFetchRequest& request, 
 std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescription* entity, int64_t pk) {
     const NSEntityDescription* root = entity->rootEntity();
     std::lock_guard lock(mutex_);
+    if (!readable(nullptr)) return std::nullopt;
+    ReadClock clock(*this);
     beginReading();
     // Every fault that fires comes here: the statement is kept with the table's layout.
     const Layout& l = layout(root);
     sqlite3_stmt* st = keptStatement(l.rowStatement, [&] {
-        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ?";
+        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ? AND t0.Z_ENT IN (" +
+               entityNumbers(root) + ")";
     });
     if (!st) return std::nullopt;
     sqlite3_bind_int64(st, 1, pk);
     std::optional<Row> out;
-    if (sqlite3_step(st) == SQLITE_ROW) out = readRow(st, root, 0, true);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        if (Row r = readRow(st, root, 0, true); r.entity) out = std::move(r);
     sqlite3_reset(st);
     return out;
 }
@@ -637,17 +730,21 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
     std::vector<Row> out;
     if (pks.empty() || pks.size() > kRowsPerRead) return out;
     std::lock_guard lock(mutex_);
+    if (!readable(nullptr)) return out;
+    ReadClock clock(*this);
     beginReading();
     const Layout& l = layout(root);
     // Keys left unbound stay NULL, which matches nothing.
     sqlite3_stmt* st = keptStatement(l.rowsStatement, [&] {
         std::string marks = "?";
         for (size_t i = 1; i < kRowsPerRead; ++i) marks += ", ?";
-        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks + ")";
+        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks +
+               ") AND t0.Z_ENT IN (" + entityNumbers(root) + ")";
     });
     if (!st) return out;
     for (size_t i = 0; i < pks.size(); ++i) sqlite3_bind_int64(st, static_cast<int>(i) + 1, pks[i]);
-    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(readRow(st, root, 0, true));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (Row r = readRow(st, root, 0, true); r.entity) out.push_back(std::move(r));
     sqlite3_reset(st);
     return out;
 }
@@ -657,16 +754,17 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSR
     const NSEntityDescription* root = owner->rootEntity();
     std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0." +
                       relationship.columnName + " = ?";
-    std::string filter = entityFilter(owner, true);
-    if (!filter.empty()) sql += " AND " + filter;
-    sql += " ORDER BY t0.Z_PK";
+    sql += " AND " + entityFilter(owner, true) + " ORDER BY t0.Z_PK";
     std::lock_guard lock(mutex_);
+    if (!readable(nullptr)) return {};
+    ReadClock clock(*this);
     beginReading();
     sqlite3_stmt* st = prepare(sql, nullptr);
     if (!st) return {};
     sqlite3_bind_int64(st, 1, pk);
     std::vector<Row> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(readRow(st, owner, 0, true));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (Row r = readRow(st, owner, 0, true); r.entity) rows.push_back(std::move(r));
     sqlite3_reset(st);
     return rows;
 }

@@ -16,9 +16,10 @@
 // their subentities). An existing file is checked cheaply when it is added (header, page count
 // against the file size, the tables and columns that the model needs, the entity numbers) and
 // then read and written with the entity numbers it holds, which need not be the model's; a file
-// that is not a database, is truncated, lacks a table or column, or does not number every entity
-// of its tables under the right parent fails to load with an NSError. Nothing scans a table when
-// a store is added.
+// that is not a database, is truncated, lacks a table or column, has a view or virtual table in
+// place of one of its tables, or does not number every entity of its tables (with a positive
+// integer of its own) under the right parent fails to load with an NSError. Nothing scans a table
+// when a store is added.
 //
 // System code only sees the public face (type, URL, configuration, identifier). The rest is the
 // engine that NSManagedObjectContext drives through the coordinator. Every call locks the store; any
@@ -90,6 +91,15 @@ public:
     static void setOpensExistingStoresForReadingOnly(bool readingOnly);
     static constexpr std::chrono::milliseconds kReadingTime{100};
 
+    // No read of a store runs longer than the read time of the store settings (a few seconds,
+    // well under what the widget host waits for an answer): SQLite stops it, and the read answers
+    // nothing. A store whose read once ran out of time is not read again by this process, so that
+    // whatever made it that slow costs one read, not every read of every request. Writes are not
+    // bounded (the host app's saves may legitimately be long).
+
+    // Only rows whose Z_ENT numbers an entity of their table are read: a row of no known entity
+    // (NULL, a text, a number of no entity or of another table's entity) is left out of every
+    // answer, as if it were not there.
     struct Row {
         const NSEntityDescription* entity = nullptr;  // the row's own entity (by Z_ENT)
         int64_t pk = 0;
@@ -166,6 +176,7 @@ private:
         fileAlone,    // no log, or one without frames: the file as it is, no locks, no companions
         sharedIndex,  // log and log index: the index opened read only, or built in memory
         ownIndex,     // a log without its index: SQLite makes the index file and recovers into it
+        locked,       // a rollback journal with content: read only, with the file's locks
     };
     struct LogState {
         ReadingMode mode = ReadingMode::fileAlone;
@@ -173,12 +184,19 @@ private:
         dev_t logDevice = 0;
         ino_t logInode = 0;
     };
+    // Whether a connection opened for `a` still fits the files as `b` finds them.
+    static bool sameFiles(const LogState& a, const LogState& b);
     // The log state beside the store file, or nothing (with `error`) when it cannot be read
     // without writing.
     std::optional<LogState> logState(NSError* error) const;
     // Before a new read transaction: reopens the reading connection when the files beside the
     // store changed so that its way of reading no longer fits (a log appeared, was replaced, ...).
     void followLogChanges();
+    // Opens the reading connection for the files as they are now and reads the schema through it.
+    // When that fails and the files beside the store changed meanwhile (a writer closing its last
+    // connection removes its log and index), it looks again and retries, a few times.
+    bool connectForReading(NSError* error);
+    static constexpr int kReadingAttempts = 4;
     // Closes the connection and drops every statement prepared on it.
     void disconnect();
     bool holdsTables(std::string* why);
@@ -189,6 +207,23 @@ private:
     // With `mutex_` held, before a read: a store opened for reading only begins its shared read
     // transaction, or a new one when the current one is older than kReadingTime.
     void beginReading();
+    // The read time of one read: begun by a read, ended with it; a read within
+    // a read keeps the outer one's time.
+    class ReadClock {
+    public:
+        explicit ReadClock(NSPersistentStore& store);
+        ~ReadClock();
+        ReadClock(const ReadClock&) = delete;
+        ReadClock& operator=(const ReadClock&) = delete;
+
+    private:
+        NSPersistentStore& store_;
+        std::chrono::steady_clock::time_point previous_;
+    };
+    static int progress(void* store);
+    static constexpr int kProgressSteps = 1000;
+    // False (with `error`) once a read of the store ran out of time.
+    bool readable(NSError* error) const;
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
     // The statement kept in `kept` (a slot of a table's layout): prepared from `sql()` the first
     // time, reset with its bindings cleared after that. Null when it cannot be prepared.
@@ -200,6 +235,8 @@ private:
     // Z_ENT of an entity in this file.
     int64_t entityNumber(const NSEntityDescription* entity) const;
     std::string entityFilter(const NSEntityDescription* entity, bool includesSubentities) const;
+    // Z_ENT of every entity of the table of `root`, for an IN list.
+    std::string entityNumbers(const NSEntityDescription* root) const;
 
     std::shared_ptr<const NSManagedObjectModel> model_;
     NSPersistentStoreDescription description_;
@@ -211,6 +248,9 @@ private:
     LogState logState_;      // what the reading connection was opened for
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
+    std::chrono::milliseconds readTime_{0};  // from the store settings, when the store is opened
+    std::chrono::steady_clock::time_point readUntil_ = std::chrono::steady_clock::time_point::max();
+    bool outOfTime_ = false;  // a read ran out of time: the store is read no more
     std::recursive_mutex mutex_;
     // The shared read transaction of a store opened for reading only (after `mutex_` and `db_`,
     // which it uses until it is gone).

@@ -155,15 +155,30 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
         setError(error, NSError(NSCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError, info));
         return false;
     };
+    std::set<const NSEntityDescription*> roots;
+    for (const NSEntityDescription* e : entities) roots.insert(e->rootEntity());
+    // The store's own objects are tables. A view or a virtual table in their place would run the
+    // query or the module it names on every read (a view over an endless recursive query never
+    // answers), so a file with one is refused before anything reads it.
+    std::vector<std::string> own{"Z_METADATA", "Z_PRIMARYKEY"};
+    for (const NSEntityDescription* root : roots) own.push_back(root->tableName());
     sqlite3_stmt* st = nullptr;
+    for (const std::string& name : own) {
+        std::string type;
+        const std::string sql = "PRAGMA main.table_list(\"" + name + "\")";
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW && sqlite3_column_text(st, 2))
+            type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return incompatible("the schema cannot be read: " + std::string(sqlite3_errmsg(db)));
+        if (rc == SQLITE_ROW && type != "table") return incompatible(name + " is a " + type + ", not a table");
+    }
     int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
     if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
         identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     if (rc != SQLITE_OK) return incompatible(std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db));
     if (identifier_.empty()) return incompatible("Z_METADATA has no store identifier");
-    std::set<const NSEntityDescription*> roots;
-    for (const NSEntityDescription* e : entities) roots.insert(e->rootEntity());
     for (const NSEntityDescription* root : roots) {
         std::string table = root->tableName();
         std::set<std::string> present;
@@ -182,9 +197,12 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
     // them, so every entity whose rows can be in this store's tables needs its number, under the
     // number of its parent; a file that lacks one, or nests them otherwise, is refused rather than
     // read as the wrong entities. Entities that only other stores hold need nothing here.
+    // A number is a positive integer (rows are told apart by it, and a NULL, a text or a real
+    // would not match the rows' own numbers as it seems to).
     struct Numbered {
         int64_t ent;
         int64_t super;
+        bool valid;
     };
     std::map<std::string, Numbered> numbered;
     rc = sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
@@ -192,7 +210,9 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
     while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (!sqlite3_column_text(st, 1)) continue;
         std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2)}).second) {
+        const bool valid = sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) > 0 &&
+                           (sqlite3_column_type(st, 2) == SQLITE_INTEGER || sqlite3_column_type(st, 2) == SQLITE_NULL);
+        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), valid}).second) {
             sqlite3_finalize(st);
             return incompatible("Z_PRIMARYKEY numbers the entity " + name + " twice");
         }
@@ -204,8 +224,16 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
             auto it = numbered.find(e->name());
             if (it == numbered.end())
                 return incompatible("Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")");
+            if (!it->second.valid) return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " with no entity number");
             numbers_[e] = it->second.ent;
         }
+    }
+    std::map<int64_t, const NSEntityDescription*> byNumber;
+    for (const auto& [e, ent] : numbers_) {
+        auto [other, added] = byNumber.emplace(ent, e);
+        if (!added)
+            return incompatible("Z_PRIMARYKEY gives the entities " + other->second->name() + " and " + e->name() + " one number (" +
+                                std::to_string(ent) + ")");
     }
     for (const auto& [e, ent] : numbers_) {
         const NSEntityDescription* parent = e->superentity();

@@ -2,11 +2,21 @@
 // program sets them once at start, before any store is opened.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <string>
+
 namespace coredata {
 
 struct StoreSettings {
     // NSPersistentStore::setOpensExistingStoresForReadingOnly: stores are opened for reading only.
     bool opensExistingStoresForReadingOnly = false;
+    // The longest time one read of a store may take (see NSPersistentStore).
+    std::chrono::milliseconds readTime{3000};
+    // For tests: called when a connection that only reads has looked at the files beside the
+    // store at `path` and is about to open them, so that a test can change them in between as
+    // another process may.
+    std::function<void(const std::string& path)> afterLookingAtFiles{};
 };
 
 }  // namespace coredata

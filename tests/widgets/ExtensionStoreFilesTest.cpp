@@ -8,11 +8,13 @@
 #include "store/DatastoreUtility.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -87,6 +89,57 @@ const fs::path kLocalStore = fs::path("Documents") / "JuskLocal.sqlite";
 
 fs::path companion(const fs::path& store, const char* suffix) { return fs::path(store.string() + suffix); }
 
+bool runSQL(const fs::path& file, const std::string& sql, sqlite3** keepOpen = nullptr) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK;
+    char* message = nullptr;
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << file << ": " << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+    if (keepOpen) *keepOpen = db;
+    else sqlite3_close(db);
+    return ok;
+}
+
+// The shared store kept with a rollback journal instead of a log, as a host app may keep it.
+void toRollbackJournal(const fs::path& container) {
+    ASSERT_TRUE(runSQL(container / kStore, "PRAGMA journal_mode=DELETE"));
+    ASSERT_FALSE(fs::exists(container / companion(kStore, "-wal")));
+}
+
+// The shared store as a host app that keeps a rollback journal leaves it when it is stopped in
+// the middle of a transaction: today's water changed, and that change (with enough others, in a
+// table of the app's own, to spill them from its cache of two pages) written into the store file,
+// but not committed.
+void leaveHotJournal(const fs::path& container, const fs::path& outside) {
+    toRollbackJournal(container);
+    ASSERT_TRUE(runSQL(container / kStore,
+                       "CREATE TABLE PAD (X); INSERT INTO PAD SELECT zeroblob(3000) FROM (WITH RECURSIVE n(i) AS (SELECT 1 "
+                       "UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT i FROM n);"));
+    fs::create_directories(outside);
+    const fs::path writing = outside / "Jusk.sqlite";
+    fs::copy_file(container / kStore, writing);
+    sqlite3* writer = nullptr;
+    const bool begun = runSQL(writing, "PRAGMA cache_size=2; BEGIN; UPDATE ZJUSKDAY SET ZCURRENTWATER = 77777; UPDATE PAD SET X = zeroblob(3000);",
+                              &writer);
+    fs::copy_file(writing, container / kStore, fs::copy_options::overwrite_existing);
+    fs::copy_file(companion(writing, "-journal"), container / companion(kStore, "-journal"));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    fs::remove_all(outside);
+    ASSERT_TRUE(begun);
+    // Read as it is, the file shows the change.
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + (container / kStore).string() + "?immutable=1";
+    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM ZJUSKDAY WHERE ZCURRENTWATER = 77777", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int64(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 // Which answers a state of the files must give.
 enum class Expect {
     everything,  // the records the host app committed, as a container seeded with them answers
@@ -157,6 +210,9 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
          Expect::emptyStore, 2, {}},
         {"a pipe in place of the log index", true,
          [](const fs::path& c, const fs::path&) { makePipe(c / companion(kStore, "-shm")); }, Expect::emptyStore, 1, {}},
+        {"kept with a rollback journal, closed cleanly", false, [](const fs::path& c, const fs::path&) { toRollbackJournal(c); },
+         Expect::everything, 0, {}},
+        {"a rollback journal left hot by a writer stopped mid-transaction", false, leaveHotJournal, Expect::emptyStore, 1, {}},
         {"a pipe in place of the local store", false,
          [](const fs::path& c, const fs::path&) {
              makePipe(c / kLocalStore);
@@ -272,3 +328,87 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
 }
 
 }  // namespace
+
+// A container in which no Documents folder can be made (it is a file) has no store the extension
+// can read: the platform's default store, in the user's data folder, is never read in its place,
+// whatever lies there, and no folder is made for it.
+TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewhere) {
+    const fs::path seeded = seed(harness::sampleDescription());
+    const fs::path container = dir_ / "a-file";
+    std::ofstream(container) << "not a folder";
+    const std::vector<std::string> request = {"timeline", "--kind", "Food Widget", "--intent", "Recent"};
+
+    struct Environment {
+        const char* name;
+        std::string previous;
+        bool was;
+    };
+    std::vector<Environment> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? value : "", value != nullptr});
+    }
+    struct Case {
+        const char* what;
+        bool planted;
+        bool xdg;  // the data folder named by XDG_DATA_HOME, else under HOME
+    };
+    const Case cases[] = {
+        {"nothing in the data folder", false, false},
+        {"a store planted in the data folder under HOME", true, false},
+        {"a store planted in the data folder of XDG_DATA_HOME", true, true},
+    };
+    std::optional<json> nothingPlanted;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = dir_ / ("home-" + std::to_string(++n));
+        const fs::path data = c.xdg ? dir_ / ("data-" + std::to_string(n)) : home / ".local" / "share";
+        fs::create_directories(home);
+        if (c.planted) {
+            // The default store holds every entity: the shared store with the local store's table.
+            const fs::path folder = data / "quorvane" / "Application Support";
+            fs::create_directories(folder);
+            for (const char* suffix : {"", "-wal", "-shm"})
+                if (fs::exists(seeded / companion(kStore, suffix)))
+                    fs::copy_file(seeded / companion(kStore, suffix), folder / (std::string("Jusk.sqlite") + suffix));
+            ASSERT_TRUE(runSQL(folder / "Jusk.sqlite", "ATTACH " + harness::shellQuote((seeded / kLocalStore).string()) +
+                                                           " AS l; CREATE TABLE ZFOODIMAGEDATA AS SELECT * FROM l.ZFOODIMAGEDATA;"));
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        if (c.xdg) ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+        const auto homeBefore = filesUnder(home);
+        const auto dataBefore = fs::exists(data) ? filesUnder(data) : std::map<std::string, std::string>{};
+
+        auto answer = askGuarded(container, request, 60);
+        for (const auto& e : saved) {
+            if (e.was) ::setenv(e.name, e.previous.c_str(), 1);
+            else ::unsetenv(e.name);
+        }
+        ASSERT_EQ(answer.status, 0) << answer.err;
+        std::istringstream log(answer.err);
+        int failed = 0, unresolved = 0;
+        for (std::string line; std::getline(log, line);) {
+            failed += line.rfind("Failed to create Documents directory: ", 0) == 0;
+            unresolved += line.rfind("Unresolved error ", 0) == 0;
+        }
+        EXPECT_EQ(failed, 1) << answer.err;
+        EXPECT_EQ(unresolved, 1) << answer.err;
+        if (!nothingPlanted) {
+            nothingPlanted = answer.body();
+            ASSERT_TRUE(nothingPlanted->contains("entries"));
+        } else {
+            EXPECT_EQ(answer.body(), *nothingPlanted);
+        }
+        EXPECT_EQ(differences(homeBefore, filesUnder(home), {}), std::vector<std::string>{});
+        if (c.xdg) {
+            EXPECT_EQ(differences(dataBefore, filesUnder(data), {}), std::vector<std::string>{});
+        }
+    }
+    // What the planted store would show, had it been read.
+    auto shown = askGuarded(seeded, request, 60);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_FALSE(shown.body()["entries"][0]["data"]["recentFoods"].empty());
+    EXPECT_TRUE((*nothingPlanted)["entries"][0]["data"]["recentFoods"].empty());
+}
