@@ -1,8 +1,10 @@
-// Every widget in every family, configuration and fasting state, in every app language, drawn
-// with the real fonts to display lists: a text must fit where the layout puts it. It may not be
-// cut short ("…"), broken inside a word, drawn over an icon or over a tap target it is not the
-// label of, nor leave the inner circle of the ring it is centred in. Each fault names the
-// language, the widget and the text, so a translation that does not fit can be reworded.
+// Every widget in every family and configuration, in every app language, drawn with the real fonts
+// to display lists over the days a user meets (the extremes of each amount, duration and state it
+// shows): a text must fit where the layout puts it. It may not be cut short ("…"), broken inside a
+// word, part a number from what follows it ("16 h 30 / min"), carry two blanks where one is meant,
+// be drawn over an icon or over a tap target it is not the label of, nor leave the inner circle of
+// the ring it is centred in. Each fault names the language, the widget, the day and the text, so
+// a translation that does not fit can be reworded.
 #include "widgets/FastingProvider.h"
 #include "widgets/FoodProvider.h"
 #include "widgets/FourCirclesProvider.h"
@@ -107,14 +109,17 @@ FourCirclesWidgetData day(Eaten eaten, EnergyUnit energy) {
     d.settings.lastWaterServing = WaterPortion::medium;
     const double kJ = energy == EnergyUnit::kJ ? 4.184 : 1;
     // What was eaten of each goal: calories, carbs, protein, fat.
-    const double part[4][4] = {{0, 0, 0, 0}, {1386, 18.2, 96, 104}, {2386, 38.4, 148, 188}, {4386, 138.4, 248, 318}};
+    const double part[4][4] = {
+        {0, 0, 0, 0}, {1386, 18.2, 96, 104}, {2386, 38.4, 148, 188}, {4386, 138.4, 248, 318}};
     const double* e = part[static_cast<int>(eaten)];
-    const auto pct = [&](double grams, double kcalPerGram) { return static_cast<int64_t>(grams * kcalPerGram / e[0] * 100); };
-    const bool any = eaten != Eaten::nothing;
+    // A nutrient's share of the energy eaten, in percent.
+    const auto share = [&](double grams, double kcalPerGram) {
+        return static_cast<int64_t>(e[0] > 0 ? grams * kcalPerGram / e[0] * 100 : 0);
+    };
     d.caloriesData = nutrient(NutrientType::calories, 1950 * kJ, e[0] * kJ, std::nullopt);
-    d.carbsData = nutrient(NutrientType::carbs, 25, e[1], any ? std::optional(pct(e[1], 4)) : std::optional<int64_t>(0));
-    d.proteinData = nutrient(NutrientType::protein, 110, e[2], any ? std::optional(pct(e[2], 4)) : std::optional<int64_t>(0));
-    d.fatData = nutrient(NutrientType::fat, 140, e[3], any ? std::optional(pct(e[3], 9)) : std::optional<int64_t>(0));
+    d.carbsData = nutrient(NutrientType::carbs, 25, e[1], share(e[1], 4));
+    d.proteinData = nutrient(NutrientType::protein, 110, e[2], share(e[2], 4));
+    d.fatData = nutrient(NutrientType::fat, 140, e[3], share(e[3], 9));
     d.waterData = WaterData{1187, 2500};
     d.fastingData = fast(5 * kHour + 17 * kMinute, 16, false, false);
     return d;
@@ -190,7 +195,8 @@ std::vector<Day> days() {
         {"fast ended 7 min ago", endedFast(7 * kMinute, 16 * kHour + 3 * kMinute, 16)},
         {"fast ended 5 h 17 min ago", endedFast(5 * kHour + 17 * kMinute, 20 * kHour + 43 * kMinute, 20)},
         {"fast ended 47 h 59 min ago", endedFast(47 * kHour + 59 * kMinute, 1 * kHour + 1 * kMinute, 1)},
-        {"fast ended 2 d 13 h 8 min ago", endedFast(2 * kDay + 13 * kHour + 8 * kMinute, 36 * kHour + 30 * kMinute, 36)},
+        {"fast ended 2 d 13 h 8 min ago",
+         endedFast(2 * kDay + 13 * kHour + 8 * kMinute, 36 * kHour + 30 * kMinute, 36)},
         {"99 h fast ended 4 d 3 h 37 min ago, recorded in other zones", elsewhere},
         {"no fast", std::nullopt},
     };
