@@ -4,6 +4,8 @@
 #include "widgets/LocalizedText.h"
 #include "widgets/WidgetFonts.h"
 
+#include <algorithm>
+
 using namespace ui;
 
 namespace CentreLayout {
@@ -38,7 +40,15 @@ View BigNutrientView::body() const {
             CentreLayout::valueLine(v.consumedValueText, v.eatenDescriptionText, size),
             CentreLayout::valueLine(v.leftValueText, v.leftDescriptionText, size),
         };
-        if (!v.percentDesciptionText.empty()) {
+        if (v.percentDesciptionText.empty()) {
+            // Without a percent line the ring has room below for one more line: a value line
+            // wider than the inner circle where it sits takes a second line instead of crossing
+            // the ring. The circle's chord there is about 0.87 of the ring's side at the first
+            // line and 0.84 at the second, which lies further from the centre.
+            const CGFloat side = std::min(w, h);
+            lines[0] = lines[0].frame(FlexFrame{.maxWidth = side * 0.87});
+            lines[1] = lines[1].frame(FlexFrame{.maxWidth = side * 0.84});
+        } else {
             lines.push_back(Text(localizedText("%lld%@", {v.percents, v.percentDesciptionText}))
                                 .font(WidgetFonts::regular(size))
                                 .foregroundColor(ColorResource::lightText().color()));

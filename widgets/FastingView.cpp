@@ -18,6 +18,9 @@ Overloaded(F...) -> Overloaded<F...>;
 
 Text timer(const foundation::NSDate& date) { return Text(date, Text::DateStyle::timer); }
 
+// The small view's corner icon (26 points) with its 2-point inset.
+constexpr CGFloat kCornerIconRoom = 28;
+
 }  // namespace
 
 FastingSmallView::FastingSmallView(const FastingSmallViewState& state) : fastingURL(deepLink("widget/fasting/open")) {
@@ -78,7 +81,9 @@ View FastingSmallView::body() const {
         View lowerText = v.remainingDate ? View(Text(v.remainingText + "\n") + timer(*v.remainingDate))
                                          : Text(v.remainingText).padding(0);
         lowerText = lowerText.font(WidgetFonts::regular(12)).foregroundColor(text);
+        // The lower text wraps short of the corner icon rather than running under it.
         View lowerBand = HStack(VerticalAlignment::firstTextBaseline, 0, {lowerText, Spacer()})
+                             .padding(Edge::trailing, kCornerIconRoom)
                              .frame(w, band, Alignment::bottom);
 
         View bands = VStack(HorizontalAlignment::center, 0, {upperBand, line, lowerBand});
@@ -155,19 +160,21 @@ View FastingView::body() const {
                                 ColorResource::fasting().color(), v.lineWidth);
         line = line.frame(w, v.lineWidth, Alignment::center);
 
-        std::vector<View> texts;
+        // The elapsed row has the band's whole width (a duration of days, hours and minutes needs
+        // it); the percent text shares the last row with the link.
+        std::vector<View> rows;
         if (!v.elapsedText.empty()) {
             Text elapsed = v.elapsedDate ? Text(v.elapsedText + " ") + timer(*v.elapsedDate) : Text(v.elapsedText);
-            texts.push_back(elapsed.font(WidgetFonts::semibold(16)).foregroundColor(text));
+            rows.push_back(elapsed.font(WidgetFonts::semibold(16)).foregroundColor(text));
         }
-        texts.push_back(Text(v.percentText)
-                            .font(WidgetFonts::regular(v.elapsedText.empty() ? 16 : 12))
-                            .foregroundColor(text));
+        View percent = Text(v.percentText)
+                           .font(WidgetFonts::regular(v.elapsedText.empty() ? 16 : 12))
+                           .foregroundColor(text);
         View link = Link(v.fastingOpenURL, Text(v.linkText)
                                                .font(WidgetFonts::regular(16))
                                                .foregroundColor(ColorResource::main().color()));
-        View lowerBand = HStack(VerticalAlignment::bottom, {VStack(HorizontalAlignment::leading, 0, texts), Spacer(0), link})
-                             .frame(w, band, Alignment::bottom);
+        rows.push_back(HStack(VerticalAlignment::bottom, {percent, Spacer(0), link}));
+        View lowerBand = VStack(HorizontalAlignment::leading, 0, rows).frame(w, band, Alignment::bottom);
 
         return VStack(HorizontalAlignment::center, 0, {upperBand, line, lowerBand}).widgetURL(v.fastingOpenURL);
     });

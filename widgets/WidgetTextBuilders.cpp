@@ -164,7 +164,8 @@ std::string fastTimeOfDayText(const NSDate& date, const NSDate& reference, float
     std::string time = shiftedToGMTOffset(date, storedOffsetHours) == date
                            ? timeText(date)
                            : timeTextWithGMTOffset(date, storedOffsetHours);
-    return day + ", " + time;
+    // The day and the time, joined the way the language joins them (a comma and a blank in most).
+    return foundation::stringWithFormat(localizedString("%@, %@"), appLocale(), day, time);
 }
 
 FastingCircleState fastingLineState(const OptionalSnapshot& snapshot) {

@@ -4,6 +4,7 @@
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
+#include <unicode/uchar.h>
 
 #include <cmath>
 #include <memory>
@@ -55,15 +56,24 @@ std::optional<std::string> NSDateComponentsFormatter::stringFromDate(const NSDat
     }
     if (U_FAILURE(status)) return std::nullopt;
 
-    const UMeasureFormatWidth width = style_ == UnitsStyle::full         ? UMEASFMT_WIDTH_WIDE
-                                      : style_ == UnitsStyle::shortStyle ? UMEASFMT_WIDTH_SHORT
-                                                                         : UMEASFMT_WIDTH_NARROW;
+    // Abbreviated is the narrow width, except in Turkish, whose narrow letters ("16s 30d" for
+    // hours and minutes) read as seconds and days; its short forms ("16 sa. 30 dk.") do not.
+    UMeasureFormatWidth width = UMEASFMT_WIDTH_NARROW;
+    if (style_ == UnitsStyle::full) width = UMEASFMT_WIDTH_WIDE;
+    if (style_ == UnitsStyle::shortStyle || (style_ == UnitsStyle::abbreviated && locale_.languageCode() == "tr"))
+        width = UMEASFMT_WIDTH_SHORT;
     icu::MeasureFormat format(icu::Locale(locale_.icuIdentifier().c_str()), width, status);
     if (U_FAILURE(status)) return std::nullopt;
     icu::UnicodeString out;
     icu::FieldPosition pos;
     format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), out, pos, status);
     if (U_FAILURE(status)) return std::nullopt;
+    // Each number keeps its unit: a blank after a digit becomes a no-break space, so that a text
+    // too long for its line breaks between units ("16 h / 30 min"), never inside one.
+    for (int32_t i = 1; i + 1 < out.length(); ++i) {
+        if (out.charAt(i) == u' ' && u_isdigit(out.charAt(i - 1)) && !u_isdigit(out.charAt(i + 1)))
+            out.setCharAt(i, u'\u00A0');
+    }
     std::string text;
     out.toUTF8String(text);
     return text;

@@ -1,7 +1,8 @@
 // The text of a duration in calendar units ("2d 5h 30m"): the components between two dates in
 // the allowed units, each written with its unit name in the formatter's locale and units style
 // (ICU's measure formatting). Units that come out as zero are left out, except that a duration
-// with nothing else shows its smallest allowed unit. An object belongs to one thread at a time.
+// with nothing else shows its smallest allowed unit. A number and its unit are joined by a
+// no-break space. An object belongs to one thread at a time.
 #pragma once
 
 #include "platform/foundation/NSCalendar.h"

@@ -1,8 +1,10 @@
-// Every widget in every family, configuration and fasting state, in every app language, drawn
-// with the real fonts to display lists: a text must fit where the layout puts it. It may not be
-// cut short ("…"), broken inside a word, drawn over an icon or over a tap target it is not the
-// label of, nor leave the inner circle of the ring it is centred in. Each fault names the
-// language, the widget and the text, so a translation that does not fit can be reworded.
+// Every widget in every family and configuration, in every app language, drawn with the real fonts
+// to display lists over the days a user meets (the extremes of each amount, duration and state it
+// shows): a text must fit where the layout puts it. It may not be cut short ("…"), broken inside a
+// word, part a number from what follows it ("16 h 30 / min"), carry two blanks where one is meant,
+// be drawn over an icon or over a tap target it is not the label of, nor leave the inner circle of
+// the ring it is centred in. Each fault names the language, the widget, the day and the text, so
+// a translation that does not fit can be reworded.
 #include "widgets/FastingProvider.h"
 #include "widgets/FoodProvider.h"
 #include "widgets/FourCirclesProvider.h"
@@ -35,6 +37,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -60,28 +63,18 @@ NutrientData nutrient(NutrientType type, double goal, double eaten, std::optiona
     return n;
 }
 
-// A day as the host app records it: amounts with four digits where they can have them; `over`
-// passes every goal, so the rings read "over" instead of "left".
-FourCirclesWidgetData day(bool over, EnergyUnit energy, WaterUnit water) {
-    FourCirclesWidgetData d;
-    d.settings.energyUnit = energy;
-    d.settings.waterUnit = water;
-    d.settings.isWaterWidgetOn = true;
-    d.settings.isFastingWidgetOn = true;
-    d.settings.isNetCarbsOn = !over;
-    d.settings.isMealBreakdownOn = over;
-    d.settings.isCalculatorFinished = true;
-    d.settings.isCarbsPriority = !over;
-    d.settings.lastWaterServing = over ? WaterPortion::large : WaterPortion::medium;
-    const double kJ = energy == EnergyUnit::kJ ? 4.184 : 1;
-    d.caloriesData = nutrient(NutrientType::calories, 1950 * kJ, (over ? 2386 : 1386) * kJ, std::nullopt);
-    d.carbsData = nutrient(NutrientType::carbs, 25, over ? 38.4 : 18.2, over ? 6 : 23);
-    d.proteinData = nutrient(NutrientType::protein, 110, over ? 148 : 96, 28);
-    d.fatData = nutrient(NutrientType::fat, 140, over ? 188 : 104, 71);
-    const double goal = water == WaterUnit::ml ? 2500 : water == WaterUnit::flOz ? 84.5 : 10.5;
-    d.waterData = WaterData{over ? -0.3 * goal : 0.45 * goal, goal};
-    return d;
-}
+// What a day's drawing is meant to reach: a widget is drawn over the days that vary what it shows.
+enum Shows : unsigned { kNutrients = 1, kWater = 2, kFasting = 4 };
+
+struct Day {
+    std::string name;
+    FourCirclesWidgetData data;
+    unsigned shows;
+};
+
+// How much of the day's goals was eaten: nothing, part, past them, or far past them (amounts with
+// as many digits as they can have).
+enum class Eaten { nothing, part, over, farOver };
 
 FastingData fast(double startAgo, double hours, bool ended, bool feeding) {
     FastingData f;
@@ -90,38 +83,127 @@ FastingData fast(double startAgo, double hours, bool ended, bool feeding) {
     f.goal = static_cast<int64_t>(hours);
     f.isEnded = ended;
     f.isFeeding = feeding;
+    f.absolutePercent = startAgo / (hours * kHour);
+    f.percent = std::min(f.absolutePercent, 1.0);
     return f;
 }
 
-struct Day {
-    const char* name;
-    FourCirclesWidgetData data;
-};
+// A fast that ended `endedAgo` before now after lasting `lasted`.
+FastingData endedFast(double endedAgo, double lasted, int64_t goal) {
+    FastingData f = fast(endedAgo + lasted, static_cast<double>(goal), true, false);
+    f.endDate = kNow.dateByAddingTimeInterval(-endedAgo);
+    return f;
+}
 
-// Each fasting state once, with the nutrient, energy and water variants spread over them.
+FourCirclesWidgetData day(Eaten eaten, EnergyUnit energy) {
+    FourCirclesWidgetData d;
+    d.settings.energyUnit = energy;
+    d.settings.waterUnit = WaterUnit::ml;
+    d.settings.isWaterWidgetOn = true;
+    d.settings.isFastingWidgetOn = true;
+    const bool over = eaten == Eaten::over || eaten == Eaten::farOver;
+    d.settings.isNetCarbsOn = !over;
+    d.settings.isMealBreakdownOn = over;
+    d.settings.isCalculatorFinished = true;
+    d.settings.isCarbsPriority = eaten != Eaten::over;
+    d.settings.lastWaterServing = WaterPortion::medium;
+    const double kJ = energy == EnergyUnit::kJ ? 4.184 : 1;
+    // What was eaten of each goal: calories, carbs, protein, fat.
+    const double part[4][4] = {
+        {0, 0, 0, 0}, {1386, 18.2, 96, 104}, {2386, 38.4, 148, 188}, {4386, 138.4, 248, 318}};
+    const double* e = part[static_cast<int>(eaten)];
+    // A nutrient's share of the energy eaten, in percent.
+    const auto share = [&](double grams, double kcalPerGram) {
+        return static_cast<int64_t>(e[0] > 0 ? grams * kcalPerGram / e[0] * 100 : 0);
+    };
+    d.caloriesData = nutrient(NutrientType::calories, 1950 * kJ, e[0] * kJ, std::nullopt);
+    d.carbsData = nutrient(NutrientType::carbs, 25, e[1], share(e[1], 4));
+    d.proteinData = nutrient(NutrientType::protein, 110, e[2], share(e[2], 4));
+    d.fatData = nutrient(NutrientType::fat, 140, e[3], share(e[3], 9));
+    d.waterData = WaterData{1187, 2500};
+    d.fastingData = fast(5 * kHour + 17 * kMinute, 16, false, false);
+    return d;
+}
+
 std::vector<Day> days() {
-    struct State {
+    std::vector<Day> out;
+    auto add = [&](std::string name, FourCirclesWidgetData d, unsigned shows) {
+        out.push_back({std::move(name), FourCirclesWidgetData::withDate(d, kNow), shows});
+    };
+
+    // Every energy unit, from nothing eaten to every goal far exceeded.
+    const std::pair<EnergyUnit, const char*> energies[] = {
+        {EnergyUnit::kcal, "kcal"}, {EnergyUnit::cal, "Cal"}, {EnergyUnit::kJ, "kJ"}};
+    const std::pair<Eaten, const char*> eatens[] = {{Eaten::nothing, "nothing eaten"},
+                                                    {Eaten::part, "part eaten"},
+                                                    {Eaten::over, "goals passed"},
+                                                    {Eaten::farOver, "goals far exceeded"}};
+    for (const auto& [energy, unit] : energies)
+        for (const auto& [eaten, what] : eatens) add(std::string(what) + " in " + unit, day(eaten, energy), kNutrients);
+
+    // Water in each unit, from nothing drunk on a goal of up to 4 L to well over it; amounts in the
+    // unit the user chose, as the host app stores them.
+    struct Water {
+        WaterUnit unit;
+        const char* name;
+        double goal, left;
+    };
+    const Water waters[] = {
+        {WaterUnit::ml, "nothing drunk of 4000 ml", 4000, 4000},
+        {WaterUnit::ml, "1187 ml left of 2500 ml", 2500, 1187},
+        {WaterUnit::ml, "1 ml left", 2000, 1},
+        {WaterUnit::ml, "goal met in ml", 3000, 0},
+        {WaterUnit::ml, "3850 ml over 4000 ml", 4000, -3850},
+        {WaterUnit::flOz, "nothing drunk of 135.3 oz", 135.3, 135.3},
+        {WaterUnit::flOz, "40.6 oz left of 84.5 oz", 84.5, 40.6},
+        {WaterUnit::flOz, "1 oz over", 67.6, -1},
+        {WaterUnit::flOz, "118.7 oz over 135.3 oz", 135.3, -118.7},
+        {WaterUnit::cup, "nothing drunk of 10.6 cups", 10.57, 10.57},
+        {WaterUnit::cup, "nothing drunk of 16.9 cups", 16.91, 16.91},
+        {WaterUnit::cup, "14.5 cups left", 16.91, 14.5},
+        {WaterUnit::cup, "nothing drunk of 20 cups", 20, 20},
+        {WaterUnit::cup, "1 cup left", 8, 1},
+        {WaterUnit::cup, "0.4 cups left", 10, 0.4},
+        {WaterUnit::cup, "13 cups over 12", 12, -13},
+        {WaterUnit::cup, "8.1 cups over 16.9", 16.91, -8.09},
+    };
+    for (const auto& w : waters) {
+        FourCirclesWidgetData d = day(Eaten::part, EnergyUnit::kcal);
+        d.settings.waterUnit = w.unit;
+        d.settings.lastWaterServing = w.left < 0 ? WaterPortion::large : WaterPortion::small;
+        d.waterData = WaterData{w.left, w.goal};
+        add(std::string("water: ") + w.name, d, kWater);
+    }
+
+    // Fasts of 1 to 99 hours, running, past their goal, eating windows, and fasts that ended minutes,
+    // hours and days ago, with hours and minutes that are not round.
+    struct Fast {
         const char* name;
         std::optional<FastingData> fasting;
     };
-    const State states[] = {
-        {"running fast", fast(5 * kHour + 15 * kMinute, 16, false, false)},
-        {"fast past its goal", fast(18 * kHour + 20 * kMinute, 16, false, false)},
-        {"feeding window", fast(3 * kHour + 10 * kMinute, 8, true, true)},
-        {"ended fast", fast(30 * kHour, 16, true, false)},
-        {"fast ended days ago", fast(3 * kDay + 5 * kHour + 45 * kMinute + 20 * kHour, 20, true, false)},
-        {"long running fast", fast(3 * kDay + 5 * kHour + 45 * kMinute, 120, false, false)},
+    FastingData elsewhere = endedFast(4 * kDay + 3 * kHour + 37 * kMinute, 99 * kHour + 59 * kMinute, 99);
+    elsewhere.startOffset = -5;
+    elsewhere.endOffset = 5.5;
+    const Fast fasts[] = {
+        {"1 h fast begun 23 min ago", fast(23 * kMinute, 1, false, false)},
+        {"16 h fast 5 h 17 min in", fast(5 * kHour + 17 * kMinute, 16, false, false)},
+        {"99 h fast 3 d 7 h 41 min in", fast(3 * kDay + 7 * kHour + 41 * kMinute, 99, false, false)},
+        {"16 h fast 2 h 23 min past its goal", fast(18 * kHour + 23 * kMinute, 16, false, false)},
+        {"1 h fast 22 h past its goal", fast(23 * kHour + 7 * kMinute, 1, false, false)},
+        {"8 h eating window 3 h 10 min in", fast(3 * kHour + 10 * kMinute, 8, true, true)},
+        {"23 h eating window past its end", fast(23 * kHour + 49 * kMinute, 23, true, true)},
+        {"fast ended 7 min ago", endedFast(7 * kMinute, 16 * kHour + 3 * kMinute, 16)},
+        {"fast ended 5 h 17 min ago", endedFast(5 * kHour + 17 * kMinute, 20 * kHour + 43 * kMinute, 20)},
+        {"fast ended 47 h 59 min ago", endedFast(47 * kHour + 59 * kMinute, 1 * kHour + 1 * kMinute, 1)},
+        {"fast ended 2 d 13 h 8 min ago",
+         endedFast(2 * kDay + 13 * kHour + 8 * kMinute, 36 * kHour + 30 * kMinute, 36)},
+        {"99 h fast ended 4 d 3 h 37 min ago, recorded in other zones", elsewhere},
         {"no fast", std::nullopt},
     };
-    const EnergyUnit energies[] = {EnergyUnit::kcal, EnergyUnit::kJ, EnergyUnit::cal};
-    const WaterUnit waters[] = {WaterUnit::ml, WaterUnit::flOz, WaterUnit::cup};
-    std::vector<Day> out;
-    int i = 0;
-    for (const auto& s : states) {
-        FourCirclesWidgetData d = day(i % 2 == 1, energies[i % 3], waters[(i / 2) % 3]);
-        d.fastingData = s.fasting;
-        out.push_back({s.name, FourCirclesWidgetData::withDate(d, kNow)});
-        ++i;
+    for (const auto& f : fasts) {
+        FourCirclesWidgetData d = day(Eaten::part, EnergyUnit::kcal);
+        d.fastingData = f.fasting;
+        add(f.name, d, kFasting);
     }
     return out;
 }
@@ -224,9 +306,16 @@ bool isBreakSpace(char32_t c) { return c == ' ' || c == 0x200B; }
 // A compound or a range broken after its hyphen or slash is broken where a reader expects it.
 bool isBreakAfter(char32_t c) { return c == '-' || c == 0x2010 || c == 0x2013 || c == 0x2014 || c == '/'; }
 
-// Where a layout broke a line inside a word: the text of each such line, empty when none did.
-std::vector<std::string> wordBreaks(const RecordingMeasurer::Record& record) {
-    std::vector<std::string> breaks;
+bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+
+struct LineBreak {
+    std::string line;  // the text of the line before the break
+    bool inAmount;     // a number parted from what follows it (its unit, or the rest of a duration or date)
+};
+
+// Where a layout broke a line inside a word or an amount, empty when it did neither.
+std::vector<LineBreak> wordBreaks(const RecordingMeasurer::Record& record) {
+    std::vector<LineBreak> breaks;
     const std::string& src = record.source;
     size_t pos = 0;
     for (size_t l = 0; l + 1 < record.result.lines.size(); ++l) {
@@ -239,12 +328,35 @@ std::vector<std::string> wordBreaks(const RecordingMeasurer::Record& record) {
             continue;
         }
         const char32_t before = codePointBefore(src, pos), after = codePointAt(src, pos);
+        size_t end = pos;  // the end of the line's last word
+        while (end > 0 && isBreakSpace(codePointBefore(src, end))) {
+            do --end;
+            while (end > 0 && (static_cast<unsigned char>(src[end]) & 0xC0) == 0x80);
+        }
+        if (end > 0 && isDigit(codePointBefore(src, end))) {
+            breaks.push_back({line, true});
+            continue;
+        }
         if (isBreakSpace(before) || isBreakSpace(after) || isBreakAfter(before) || isIdeographic(before) ||
             isIdeographic(after))
             continue;
-        breaks.push_back(line);
+        breaks.push_back({line, false});
     }
     return breaks;
+}
+
+// Two blanks in a row, where one is meant (a no-break space counts as a blank).
+bool hasDoubleSpace(const std::string& s) {
+    bool blank = false;
+    for (size_t i = 0; i < s.size();) {
+        size_t length = 1;
+        const char32_t c = codePointAt(s, i, &length);
+        const bool isBlank = c == ' ' || c == 0xA0 || c == 0x202F;
+        if (isBlank && blank) return true;
+        blank = isBlank;
+        i += length;
+    }
+    return false;
 }
 
 // The source of a drawn text: the latest layout whose pieces are these commands, in order.
@@ -346,8 +458,10 @@ std::vector<std::string> fitProblems(const DisplayList& list, const std::vector<
             problems.push_back("\"" + drawn[at]->text + "\" was drawn from no text the layout measured");
         } else {
             if (record->result.truncated) problems.push_back("\"" + record->source + "\" is cut short");
-            for (const auto& line : wordBreaks(*record))
-                problems.push_back("\"" + record->source + "\" is broken inside a word after \"" + line + "\"");
+            for (const auto& b : wordBreaks(*record))
+                problems.push_back("\"" + record->source + "\" is broken inside " +
+                                   (b.inAmount ? "an amount" : "a word") + " after \"" + b.line + "\"");
+            if (hasDoubleSpace(record->source)) problems.push_back("\"" + record->source + "\" has a double space");
         }
         at += count;
     }
@@ -470,7 +584,6 @@ const KnownMisfit kKnownMisfits[] = {
     {"ru", "Чистые угл.", "leaves the inner circle"},
     {"ru", "Углеводы", "leaves the inner circle"},
     {"ru", "Голодание", "leaves the inner circle"},
-    {"ru", "Прошлое голодание", "overlaps the image"},
 };
 
 const KnownMisfit* knownMisfit(const std::string& language, const std::string& problem) {
@@ -484,6 +597,16 @@ const KnownMisfit* knownMisfit(const std::string& language, const std::string& p
             return &m;
     }
     return nullptr;
+}
+
+// What a widget in a family and option shows of a day.
+unsigned showsOf(const std::string& kind, widgetkit::WidgetFamily family, const std::optional<std::string>& option) {
+    if (kind == "FourCirclesWidget")
+        return family == widgetkit::WidgetFamily::systemSmall ? kNutrients : kNutrients | kWater | kFasting;
+    if (kind == "WaterWidget") return kWater;
+    if (kind == "FastingWidget") return kFasting;
+    if (kind == "OneCircleWidget") return option == "water" ? kWater : option == "fasting" ? kFasting : kNutrients;
+    return 0;
 }
 
 std::any entryFor(const std::string& kind, const std::optional<std::string>& option, const Day* day,
@@ -505,7 +628,7 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
     const std::vector<std::optional<std::string>> oneCircleOptions = {"calories", "carbs", "protein",
                                                                       "fat",      "water", "fasting"};
     const std::vector<std::optional<std::string>> foodOptions = {"Recent", "Favorites"};
-    int drawings = 0;
+    size_t drawings = 0;
     std::set<const KnownMisfit*> seen;
     for (const auto& code : languages) {
         preferences().setCustomLanguageCode(code);
@@ -519,9 +642,11 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
             if (isFood) options = foodOptions;
             for (auto family : configuration.families()) {
                 for (const auto& option : options) {
+                    const unsigned shows = showsOf(kind, family, option);
                     const size_t variants = isFood ? food.size() : allDays.size();
                     for (size_t v = 0; v < variants; ++v) {
                         const Day* d = isFood ? nullptr : &allDays[v];
+                        if (d && !(d->shows & shows)) continue;
                         std::any entry = entryFor(kind, option, d, isFood ? &food[v] : nullptr);
                         std::any content = configuration.content(entry);
                         const View* view = std::any_cast<View>(&content);
@@ -547,7 +672,17 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
             }
         }
     }
-    EXPECT_EQ(drawings, 16 * (7 * (3 + 6 + 2 + 2) + 2 * 2 * 2));
+    size_t nutrientDays = 0, waterDays = 0, fastingDays = 0;
+    for (const auto& d : allDays) {
+        nutrientDays += (d.shows & kNutrients) != 0;
+        waterDays += (d.shows & kWater) != 0;
+        fastingDays += (d.shows & kFasting) != 0;
+    }
+    const size_t everyDay = allDays.size();
+    // Four circles in three sizes, the one-circle ring in six options, water and fasting in two
+    // sizes each, and the food lists in two sizes, two lists, filled and empty.
+    EXPECT_EQ(drawings, 16 * (nutrientDays + 2 * everyDay + 4 * nutrientDays + waterDays + fastingDays +
+                              2 * waterDays + 2 * fastingDays + 2 * 2 * 2));
     for (const auto& m : kKnownMisfits) {
         EXPECT_TRUE(seen.count(&m)) << m.language << ": \"" << m.text << "\" fits now; take it off the known misfits";
     }
@@ -569,6 +704,9 @@ TEST_F(WidgetFit, ChecksFindEachKindOfFault) {
          {70, 60}, ""},
         {"cut by its line limit", Text("Eating window").font(font).lineLimit(1), {60, 40}, "cut short"},
         {"broken inside a word", Text("Essensfenster").font(font), {60, 60}, "inside a word"},
+        {"a number parted from its unit", Text("12345 kcal").font(font), {60, 60}, "inside an amount"},
+        {"a duration broken between its units", Text("16\u00A0h 30\u00A0min").font(font), {60, 60}, ""},
+        {"two blanks before a timer", Text("Elapsed  4:00:00").font(font), {200, 40}, "double space"},
         {"over an icon",
          ZStack(Alignment::center, {Text("Remaining").font(font), Image("ios14_widget_play").frame(20, 20)}),
          {120, 40}, "overlaps the image"},

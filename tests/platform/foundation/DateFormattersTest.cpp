@@ -65,9 +65,21 @@ TEST(NSDateComponentsFormatter, AbbreviatedDaysHoursMinutes) {
         f.setLocale(NSLocale::localeWithLocaleIdentifier(c.locale));
         EXPECT_EQ(f.stringFromDate(start, start.dateByAddingTimeInterval(c.seconds)), c.text) << c.seconds;
     }
-    f.setLocale(NSLocale::localeWithLocaleIdentifier("de"));
-    const std::string german = *f.stringFromDate(start, start.dateByAddingTimeInterval(2 * 86400 + 5 * 3600));
-    EXPECT_EQ(german, "2 T, 5 Std.");
+    // A number keeps its unit (a no-break space), so a text breaks only between units; Turkish
+    // takes its short forms, whose narrow letters would read as seconds and days.
+    const struct {
+        const char* locale;
+        const char* text;
+    } spaced[] = {
+        {"de", "2\u00A0T, 5\u00A0Std. und 7\u00A0Min."},
+        {"ru", "2\u00A0д. 5\u00A0ч 7\u00A0мин"},
+        {"tr", "2\u00A0gün 5\u00A0sa. 7\u00A0dk."},
+    };
+    for (const auto& c : spaced) {
+        f.setLocale(NSLocale::localeWithLocaleIdentifier(c.locale));
+        EXPECT_EQ(f.stringFromDate(start, start.dateByAddingTimeInterval(2 * 86400 + 5 * 3600 + 7 * 60)), c.text)
+            << c.locale;
+    }
     f.setAllowedUnits(0);
     EXPECT_EQ(f.stringFromDate(start, start), std::nullopt);
 }
