@@ -117,7 +117,7 @@ FileLock::FileLock(const std::filesystem::path& path, std::chrono::milliseconds 
             error_ = "another process holds " + path.string();
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::close(fd_);
     fd_ = -1;

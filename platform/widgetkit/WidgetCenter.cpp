@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 namespace widgetkit {
 
@@ -23,9 +26,34 @@ namespace {
 // reads, changes and replaces the file while holding both, so that no process's change is lost.
 std::mutex gStateMutex;
 
-// How long an update waits for another process's lock: far longer than any update takes, and
-// short enough that a process that holds the lock and never lets go costs a drawing little.
+// How long an update waits for another process's lock while no other update lands: far longer
+// than any update takes, and short enough that a process that holds the lock and never lets go
+// costs a drawing little.
 constexpr std::chrono::milliseconds kLockWait{2000};
+
+// What tells one version of the state file from the next: every update replaces the file.
+struct FileVersion {
+    ino_t inode = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
+FileVersion versionOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {info.st_ino, static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The state file's lock. Many hosts drawing at once queue for it, each update taking moments, so
+// the wait goes on while the file keeps changing; a holder under which nothing changes for
+// kLockWait is taken for one that never lets go, and the lock is reported busy.
+std::unique_ptr<foundation::FileLock> lockStateFile(const std::string& path) {
+    for (;;) {
+        const FileVersion before = versionOf(path);
+        auto lock = std::make_unique<foundation::FileLock>(path + ".lock", kLockWait);
+        if (lock->state() != foundation::FileLock::State::busy || versionOf(path) == before) return lock;
+    }
+}
 
 struct State {
     std::vector<WidgetInfo> widgets;
@@ -127,9 +155,9 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
 void WidgetCenter::reloadAllTimelines() {
     std::lock_guard lock(gStateMutex);
     const std::string path = stateFilePath();
-    foundation::FileLock fileLock(path + ".lock", kLockWait);
-    if (!fileLock.held()) {
-        foundation::NSLog("WidgetCenter: the reload is not recorded: %@", fileLock.error());
+    const auto fileLock = lockStateFile(path);
+    if (!fileLock->held()) {
+        foundation::NSLog("WidgetCenter: the reload is not recorded: %@", fileLock->error());
         return;
     }
     std::string error;
@@ -159,9 +187,9 @@ bool WidgetCenter::addConfiguration(const WidgetInfo& info) { return addConfigur
 bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
     std::lock_guard lock(gStateMutex);
     const std::string path = stateFilePath();
-    foundation::FileLock fileLock(path + ".lock", kLockWait);
-    if (!fileLock.held()) {
-        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", fileLock.error());
+    const auto fileLock = lockStateFile(path);
+    if (!fileLock->held()) {
+        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", fileLock->error());
         return false;
     }
     std::string error;

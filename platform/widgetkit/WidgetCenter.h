@@ -5,7 +5,8 @@
 // instance; any thread, any number of processes: each call reads the file afresh; an update holds
 // an advisory lock on "<state file>.lock" while it reads, changes and replaces the file, and the
 // file is replaced whole (foundation's atomic write), so readers never see half of it. An update
-// waits a bounded time for another process's lock; past it the update is dropped with a log line.
+// waits for another process's lock while other updates land, and at most a bounded time while none
+// does (a holder that never lets go); past it the update is dropped with a log line.
 // Nothing here creates a folder: without the container's parent the state is simply not written.
 #pragma once
 
