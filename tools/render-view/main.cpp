@@ -18,7 +18,8 @@
 // {"spacing", "children": [...]}, "frame" {"width", "height", "child"}. A timer is given in
 // seconds from the moment shown ("now", seconds since 2001, default 800000000): negative counts
 // up. Colours are asset names, optionally with "@opacity" ("Fasting@0.2"), or "red" or "clear".
-// Unknown views or malformed values: a message on standard error and exit status 2.
+// Unknown views, malformed values or an --out that takes no file: one line on standard error and
+// exit status 2.
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSDate.h"
@@ -208,21 +209,18 @@ int run(int argc, char** argv) {
     View picture = ZStack({View(*background), content});
     DisplayList list = render::layout(picture, canvas, env);
 
+    // An --out that takes no file is a fault of the command line, as the extension has it.
     if (format == "tree") {
         std::string dump = list.dump();
         if (out.empty()) {
             std::cout << dump;
         } else if (!foundation::writeFileAtomically(out, dump, &error)) {
-            std::cerr << "render-view: " << foundation::printableText(error) << "\n";
-            return 1;
+            throw UsageError("option --out: " + error);
         }
         return 0;
     }
     bool ok = format == "png" ? render::writePNG(list, scale, out) : render::writeSVG(list, out);
-    if (!ok) {
-        std::cerr << "render-view: cannot write " << foundation::printableText(out) << "\n";
-        return 1;
-    }
+    if (!ok) throw UsageError("option --out: cannot write " + out);
     return 0;
 }
 
