@@ -9,7 +9,10 @@
 // `--lang` is the device's first preferred language (default from LANG). Bad requests get one
 // line on standard error and exit status 2.
 
+#include "platform/foundation/CommandLine.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/intents/INExtension.h"
 #include "platform/widgetkit/HostEnvironment.h"
 #include "widgetdata/IntentHandler.h"
@@ -35,13 +38,14 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
+// Messages echo what was asked, which may hold any bytes: one printable line each.
 int usage(const std::string& message) {
-    std::cerr << "QuorvaneOneCircleWidgetIntentHandler: " << message << "\n";
+    std::cerr << "QuorvaneOneCircleWidgetIntentHandler: " << foundation::printableText(message) << "\n";
     return kUsageError;
 }
 
 int failure(const std::string& message) {
-    std::cerr << "QuorvaneOneCircleWidgetIntentHandler: " << message << "\n";
+    std::cerr << "QuorvaneOneCircleWidgetIntentHandler: " << foundation::printableText(message) << "\n";
     return kFailure;
 }
 
@@ -115,22 +119,15 @@ std::vector<std::string> stringsOf(const PropertyList* list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string lineError;
+    const auto line = foundation::readCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                  {"--intent", "--lang"}, lineError);
+    if (!line) return usage(lineError);
+    if (line->positional.size() > 1) return usage("unexpected argument \"" + line->positional[1] + "\"");
     Request request;
-    std::optional<std::string> intentOption;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--intent" || arg == "--lang") {
-            if (i + 1 >= args.size()) return usage(arg + ": missing value");
-            (arg == "--intent" ? intentOption : request.language) = args[++i];
-        } else if (arg.rfind("--", 0) == 0) {
-            return usage(arg + ": unknown option (expected --intent or --lang)");
-        } else if (request.verb.empty()) {
-            request.verb = arg;
-        } else {
-            return usage("unexpected argument \"" + arg + "\"");
-        }
-    }
+    if (!line->positional.empty()) request.verb = line->positional[0];
+    request.language = line->option("--lang");
+    const std::optional<std::string> intentOption = line->option("--intent");
     if (request.verb.empty()) return usage("missing verb (expected options or default)");
     if (request.verb != "options" && request.verb != "default") {
         return usage("unknown verb \"" + request.verb + "\" (expected options or default)");
@@ -175,6 +172,6 @@ int main(int argc, char** argv) {
             &FoodListTypeIntentHandling::defaultTypeForFoodList, error);
     }
     if (!answer) return failure(error);
-    std::cout << answer->dump(2) << "\n";
+    std::cout << foundation::JSONSerialization::answerText(*answer, 2) << "\n";
     return 0;
 }

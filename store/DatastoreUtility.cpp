@@ -13,6 +13,7 @@
 #include "platform/cloudkit/CKContainer.h"
 #include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/coredata/NSPersistentStore.h"
 #include "platform/coredata/NSThread.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
@@ -145,7 +146,10 @@ void DatastoreUtility::createPersistentContainer() {
     const auto documents = *group / "Documents";
     if (!fileManager.fileExistsAtPath(documents)) {
         std::string error;
-        if (!fileManager.createDirectoryAtPath(documents, true, &error)) {
+        // A process that only reads adds Documents to a container that exists and nothing more:
+        // a missing container is the host app's to make, not a folder to create on its behalf.
+        const bool readingOnly = coredata::NSPersistentStore::opensExistingStoresForReadingOnly();
+        if (!fileManager.createDirectoryAtPath(documents, !readingOnly, &error)) {
             NSLog("Failed to create Documents directory: %@", error);
             return;
         }

@@ -252,6 +252,10 @@ void NSPersistentStore::setOpensExistingStoresForReadingOnly(bool readingOnly) {
     foundation::Environment::current().setSetting(std::move(settings));
 }
 
+bool NSPersistentStore::opensExistingStoresForReadingOnly() {
+    return foundation::Environment::current().setting<StoreSettings>().opensExistingStoresForReadingOnly;
+}
+
 // Opens a connection with this layer's settings. Written to, a store is kept in WAL mode, and its
 // log and log index stay on disk when the store closes, as the platform leaves them: the next open
 // (every widget process) does not create them again, and a backup finds all three files.

@@ -89,6 +89,7 @@ public:
     // when nothing reads any more, so that a writer elsewhere is never kept from its checkpoints
     // for longer. Reads within the time may therefore miss what another process wrote meanwhile.
     static void setOpensExistingStoresForReadingOnly(bool readingOnly);
+    static bool opensExistingStoresForReadingOnly();
     static constexpr std::chrono::milliseconds kReadingTime{100};
 
     // No read of a store runs longer than the read time of the store settings (a few seconds,

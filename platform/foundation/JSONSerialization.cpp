@@ -147,4 +147,12 @@ std::optional<std::string> JSONSerialization::dataWithJSONObject(const nlohmann:
     }
 }
 
+std::string JSONSerialization::answerText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string JSONSerialization::answerText(const nlohmann::ordered_json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace foundation

@@ -30,6 +30,13 @@ public:
     // error text) for values the format cannot hold: invalid UTF-8 or non-finite numbers.
     static std::optional<std::string> dataWithJSONObject(const nlohmann::json& value, bool pretty = false,
                                                          std::string* error = nullptr);
+
+    // The text of an answer or of a file of this system, which must be written whatever the value
+    // holds: a string that is not valid UTF-8 (outside text that reached the value unchecked) is
+    // written with U+FFFD in place of each invalid byte, a non-finite number as null. Indented by
+    // `indent` spaces, or compact when `indent` is negative. Never throws.
+    static std::string answerText(const nlohmann::json& value, int indent = -1);
+    static std::string answerText(const nlohmann::ordered_json& value, int indent = -1);
 };
 
 }  // namespace foundation

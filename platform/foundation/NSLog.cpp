@@ -1,5 +1,7 @@
 #include "platform/foundation/NSLog.h"
 
+#include "platform/foundation/TextEncoding.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -14,9 +16,28 @@ LogCapture*& currentCapture() {
     static LogCapture* c = nullptr;
     return c;
 }
+
+// Each entry is one printable line, as the log's readers (and the README) expect: the platform's
+// descriptions span lines ("{\n    key = value;\n}"), so a line break and the indentation after
+// it become one space (none at the end); what else cannot be shown is escaped.
+std::string oneLine(const std::string& text) {
+    std::string joined;
+    joined.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            joined += text[i++];
+            continue;
+        }
+        while (i < text.size() && (text[i] == '\n' || text[i] == '\r' || text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < text.size()) joined += ' ';
+    }
+    return printableText(joined);
+}
+
 }  // namespace
 
 void NSLogLine(std::string line) {
+    line = oneLine(line);
     std::lock_guard lock(logMutex());
     if (LogCapture* capture = currentCapture()) {
         capture->lines_.push_back(std::move(line));

@@ -1,4 +1,5 @@
-// The log: one formatted line (stringWithFormat) on standard error. While a LogCapture lives, lines
+// The log: one formatted line (stringWithFormat) on standard error, always one printable line
+// (line breaks within an entry joined with spaces, control characters and invalid bytes escaped). While a LogCapture lives, lines
 // go to it instead, so tests can read what was logged. Any thread.
 #pragma once
 

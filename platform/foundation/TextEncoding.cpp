@@ -1,5 +1,7 @@
 #include "platform/foundation/TextEncoding.h"
 
+#include <cstdio>
+
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -120,6 +122,39 @@ std::u16string utf8ToUTF16(std::string_view bytes) {
         } else {
             out += static_cast<char16_t>(U16_LEAD(c));
             out += static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    return out;
+}
+
+std::string printableText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto escape = [&out](const char* format, unsigned value) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, format, value);
+        out += buf;
+    };
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) {
+            for (int32_t k = start; k < i; ++k) escape("\\x%02x", s[k]);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            escape("\\x%02x", static_cast<unsigned>(c));
+        } else if (c >= 0x80 && c < 0xA0) {
+            escape("\\u%04x", static_cast<unsigned>(c));
+        } else {
+            out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
         }
     }
     return out;

@@ -43,4 +43,9 @@ std::string decodedUnicodeText(std::string_view bytes);
 // UTF-8 to UTF-16 code units, each ill-formed sequence one U+FFFD (as validUTF8 would replace it).
 std::u16string utf8ToUTF16(std::string_view bytes);
 
+// The text as it may be shown on one line of a terminal or a log: line breaks and tabs as "\n",
+// "\r", "\t", other control characters as "\xNN" (C0 and DEL) or "\uNNNN" (C1), and each byte
+// of an ill-formed sequence as "\xNN"; everything else as it is.
+std::string printableText(std::string_view bytes);
+
 }  // namespace foundation

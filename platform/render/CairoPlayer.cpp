@@ -24,6 +24,7 @@
 #define JUSK_LEAK_CHECKED 0
 #endif
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/render/FontConfiguration.h"
 #include "platform/render/PNGWriter.h"
 #include "platform/ui/AssetCatalog.h"
@@ -502,19 +503,19 @@ std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale) 
 bool writePNG(const ui::DisplayList& list, double scale, const std::string& path) {
   auto bytes = encodePNG(list, scale);
   if (bytes.empty()) return false;
-  // Written whole to a temporary file and renamed, so a reader never sees half a picture.
-  const std::string temporary = path + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  // Replaced whole, so a reader (or another host drawing the same file) never sees half a picture.
+  return foundation::writeFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool writeSVG(const ui::DisplayList& list, const std::string& path) {
-  cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), list.size.width, list.size.height);
+  std::string svg;
+  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &svg, list.size.width, list.size.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return false;
@@ -526,7 +527,7 @@ bool writeSVG(const ui::DisplayList& list, const std::string& path) {
   cairo_surface_finish(surface);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return ok;
+  return ok && foundation::writeFileAtomically(path, svg);
 }
 
 }  // namespace render

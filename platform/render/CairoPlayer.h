@@ -34,6 +34,7 @@ Bitmap rasterize(const ui::DisplayList& list, double scale);
 
 // The PNG bytes of the list drawn at `scale` pixels per point; empty on failure.
 std::vector<unsigned char> encodePNG(const ui::DisplayList& list, double scale);
+// The drawing as a PNG or SVG file at `path`, replaced whole through foundation's atomic write.
 bool writePNG(const ui::DisplayList& list, double scale, const std::string& path);
 bool writeSVG(const ui::DisplayList& list, const std::string& path);
 

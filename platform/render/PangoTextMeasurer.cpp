@@ -1,6 +1,7 @@
 #include "platform/render/PangoTextMeasurer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <pango/pangocairo.h>
@@ -68,7 +69,11 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
   if (wraps || maxLines) {
-    pango_layout_set_width(layout, std::max(1, static_cast<int>(std::floor(wrapWidth * PANGO_SCALE))));
+    // Pango units are ints: an unbounded (or not-a-number) width means no wrap width worth the name.
+    const double units = std::floor(wrapWidth * PANGO_SCALE);
+    pango_layout_set_width(layout, units >= 1 && units < INT_MAX ? static_cast<int>(units)
+                                   : units >= INT_MAX          ? INT_MAX
+                                                               : 1);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   if (maxLines && *maxLines > 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace ui {
@@ -117,7 +118,12 @@ class TextNode final : public ViewNode {
 }  // namespace
 
 std::string timerText(double seconds) {
-  long long total = static_cast<long long>(std::floor(std::abs(seconds)));
+  // The dates come from stored records: a span past what 64 bits of seconds hold (or not a number)
+  // is held at the range's end (0 for not-a-number) instead of converted out of range.
+  const double whole = std::floor(std::abs(seconds));
+  const long long total = std::isnan(whole) ? 0
+                          : whole >= 9.2233720368547758e18 ? std::numeric_limits<long long>::max()
+                                                            : static_cast<long long>(whole);
   long long h = total / 3600, m = (total % 3600) / 60, s = total % 60;
   char buf[48];
   if (h > 0) {

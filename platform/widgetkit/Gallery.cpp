@@ -1,10 +1,12 @@
 #include "platform/widgetkit/Gallery.h"
 
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/widgetkit/WidgetCenter.h"
 #include "platform/widgetkit/WidgetRenderer.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace widgetkit {
@@ -146,19 +148,19 @@ void setIntentOptionsSource(IntentOptionsSource source) {
 
 int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
     if (!request.out) {
-        err << "gallery: --out is required\n";
+        writeErrorLine(err, "gallery: --out is required");
         return 2;
     }
     RenderOptions options = renderOptions(request);
     options.format = "png";
-    std::error_code ec;
-    std::filesystem::create_directories(options.outDir, ec);
-    if (!std::filesystem::is_directory(options.outDir, ec)) {
-        err << "--out: not a directory: " << options.outDir << "\n";
+    std::string outError;
+    if (!makeOutputFolder(options.outDir, outError)) {
+        writeErrorLine(err, outError);
         return 2;
     }
 
     std::vector<Row> rows;
+    std::vector<WidgetInfo> installed;
     auto listed = nlohmann::ordered_json::array();
     const IntentOptionsSource intentOptionsSource = foundation::Environment::current().readSetting<HostSettings>(
         [](const HostSettings& settings) { return settings.intentOptionsSource; });
@@ -220,31 +222,31 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                     }
                     listed.push_back(std::move(j));
                 }
+                // A folder that takes no file is a fault of the request, as one that is not a folder.
                 if (!row.pictures.front().problem.empty() && row.pictures.front().problem.rfind("--out", 0) == 0) {
-                    err << "gallery: " << row.pictures.front().problem << "\n";
-                    return 1;
+                    writeErrorLine(err, row.pictures.front().problem);
+                    return 2;
                 }
                 if (row.pictures.front().problem.empty() || row.pictures.back().problem.empty()) {
-                    recordInstalled(row.kind, family, intent);
+                    installed.push_back(WidgetInfo{row.kind, family, intent});
                 }
                 rows.push_back(std::move(row));
             }
         }
     }
 
+    // One update of the host's list for the whole gallery: one wait at most for its lock.
+    WidgetCenter::shared().addConfigurations(installed);
+
     const std::string index = (std::filesystem::path(options.outDir) / "index.html").string();
-    {
-        std::ofstream html(index, std::ios::binary | std::ios::trunc);
-        html << indexHTML(rows);
-        if (!html) {
-            err << "--out: cannot write " << index << "\n";
-            return 1;
-        }
+    if (!foundation::writeFileAtomically(index, indexHTML(rows))) {
+        writeErrorLine(err, "--out: cannot write " + index);
+        return 2;
     }
     nlohmann::ordered_json answer;
     answer["index"] = index;
     answer["pictures"] = std::move(listed);
-    out << answer.dump(2) << "\n";
+    out << foundation::JSONSerialization::answerText(answer, 2) << "\n";
     return 0;
 }
 

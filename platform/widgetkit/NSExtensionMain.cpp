@@ -1,7 +1,10 @@
 #include "platform/widgetkit/NSExtensionMain.h"
 
 #include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/widgetkit/Gallery.h"
 #include "platform/widgetkit/SystemVersion.h"
 #include "platform/widgetkit/WidgetRenderer.h"
@@ -28,7 +31,9 @@ std::optional<double> parseScale(const std::string& text) {
     return value;
 }
 
-void printJSON(std::ostream& out, const nlohmann::ordered_json& j) { out << j.dump(2) << "\n"; }
+void printJSON(std::ostream& out, const nlohmann::ordered_json& j) {
+    out << foundation::JSONSerialization::answerText(j, 2) << "\n";
+}
 
 TimelineProviderContext contextFor(WidgetFamily family) {
     TimelineProviderContext context;
@@ -55,7 +60,7 @@ int verbEntry(const HostRequest& request, const WidgetBundle& bundle, std::ostre
     std::string error;
     auto widget = resolveWidget(request, bundle, error);
     if (!widget) {
-        err << error << "\n";
+        writeErrorLine(err, error);
         return 2;
     }
     auto context = contextFor(widget->family);
@@ -63,7 +68,7 @@ int verbEntry(const HostRequest& request, const WidgetBundle& bundle, std::ostre
                                          ? widget->configuration.placeholder(context)
                                          : widget->configuration.snapshot(request.intent, context);
     if (!entry) {
-        err << request.verb << ": the widget's provider gave no entry\n";
+        writeErrorLine(err, request.verb + ": the widget's provider gave no entry");
         return 1;
     }
     auto j = answerHead(*widget);
@@ -76,12 +81,12 @@ int verbTimeline(const HostRequest& request, const WidgetBundle& bundle, std::os
     std::string error;
     auto widget = resolveWidget(request, bundle, error);
     if (!widget) {
-        err << error << "\n";
+        writeErrorLine(err, error);
         return 2;
     }
     auto timeline = widget->configuration.timeline(request.intent, contextFor(widget->family));
     if (!timeline) {
-        err << "timeline: the widget's provider gave no timeline\n";
+        writeErrorLine(err, "timeline: the widget's provider gave no timeline");
         return 1;
     }
     auto j = answerHead(*widget);
@@ -108,42 +113,23 @@ std::map<std::string, HostVerb>& hostVerbs() {
 }
 
 std::optional<HostRequest> parseHostRequest(const std::vector<std::string>& arguments, std::string& error) {
-    if (arguments.empty()) {
+    auto line = foundation::readCommandLine(arguments, kValueOptions, error);
+    if (!line) return std::nullopt;
+    if (line->positional.empty()) {
         error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline, render, gallery";
         return std::nullopt;
     }
     HostRequest request;
-    request.verb = arguments[0];
+    request.verb = line->positional[0];
     if (!hostVerbs().count(request.verb)) {
         error = "unknown verb \"" + request.verb + "\"";
         return std::nullopt;
     }
-    std::set<std::string> seen;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::string value;
-        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        } else {
-            if (!kValueOptions.count(name)) {
-                error = "unknown option \"" + name + "\"";
-                return std::nullopt;
-            }
-            if (i + 1 >= arguments.size()) {
-                error = name + ": missing value";
-                return std::nullopt;
-            }
-            value = arguments[++i];
-        }
-        if (!kValueOptions.count(name)) {
-            error = "unknown option \"" + name + "\"";
-            return std::nullopt;
-        }
-        if (!seen.insert(name).second) {
-            error = name + ": given twice";
-            return std::nullopt;
-        }
+    if (line->positional.size() > 1) {
+        error = "unexpected argument \"" + line->positional[1] + "\"";
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : line->options) {
         if (name == "--kind") {
             request.kind = value;
         } else if (name == "--family") {
@@ -225,22 +211,26 @@ std::optional<ResolvedWidget> resolveWidget(const HostRequest& request, const Wi
     return std::nullopt;
 }
 
+void writeErrorLine(std::ostream& err, const std::string& message) {
+    err << foundation::printableText(message) << "\n";
+}
+
 int NSExtensionMain(const std::vector<std::string>& arguments, const std::function<int()>& programMain,
                     std::ostream& out, std::ostream& err) {
     std::string error;
     auto request = parseHostRequest(arguments, error);
     if (!request) {
-        err << error << "\n";
+        writeErrorLine(err, error);
         return 2;
     }
     if (auto deviceError = applyDeviceOptions(request->device)) {
-        err << *deviceError << "\n";
+        writeErrorLine(err, *deviceError);
         return 2;
     }
     if (int status = programMain(); status != 0) return status;
     auto bundle = WidgetBundle::installed();
     if (!bundle) {
-        err << "the program handed no widget bundle to the framework\n";
+        writeErrorLine(err, "the program handed no widget bundle to the framework");
         return 1;
     }
     return hostVerbs().at(request->verb)(*request, *bundle, out, err);

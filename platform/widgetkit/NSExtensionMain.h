@@ -56,6 +56,10 @@ struct ResolvedWidget {
 std::optional<ResolvedWidget> resolveWidget(const HostRequest& request, const WidgetBundle& bundle,
                                             std::string& error);
 
+// Writes a complaint as the one line the host reads: what it echoes of the request may hold any
+// bytes, so it is made printable (control characters and invalid bytes escaped).
+void writeErrorLine(std::ostream& err, const std::string& message);
+
 // The whole host: parse, apply the device options, run `programMain`, serve the verb.
 int NSExtensionMain(int argc, char** argv, const std::function<int()>& programMain);
 // The same with explicit arguments and streams (for tests).

@@ -3,18 +3,19 @@
 #include "platform/widgetkit/HostEnvironment.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/NSLog.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace widgetkit {
 
@@ -25,32 +26,34 @@ namespace {
 // reads, changes and replaces the file while holding both, so that no process's change is lost.
 std::mutex gStateMutex;
 
-class StateFileLock {
-public:
-    // Holds the exclusive lock, waiting for it.
-    explicit StateFileLock(const std::string& statePath) {
-        fd_ = ::open((statePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) return;
-        int rc;
-        do {
-            rc = ::flock(fd_, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~StateFileLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing the file releases the lock
-    }
-    StateFileLock(const StateFileLock&) = delete;
-    StateFileLock& operator=(const StateFileLock&) = delete;
+// How long an update waits for another process's lock while no other update lands: far longer
+// than any update takes, and short enough that a process that holds the lock and never lets go
+// costs a drawing little.
+constexpr std::chrono::milliseconds kLockWait{2000};
 
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
+// What tells one version of the state file from the next: every update replaces the file.
+struct FileVersion {
+    ino_t inode = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
 };
+
+FileVersion versionOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {info.st_ino, static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The state file's lock. Many hosts drawing at once queue for it, each update taking moments, so
+// the wait goes on while the file keeps changing; a holder under which nothing changes for
+// kLockWait is taken for one that never lets go, and the lock is reported busy.
+std::unique_ptr<foundation::FileLock> lockStateFile(const std::string& path) {
+    for (;;) {
+        const FileVersion before = versionOf(path);
+        auto lock = std::make_unique<foundation::FileLock>(path + ".lock", kLockWait);
+        if (lock->state() != foundation::FileLock::State::busy || versionOf(path) == before) return lock;
+    }
+}
 
 struct State {
     std::vector<WidgetInfo> widgets;
@@ -113,22 +116,7 @@ bool writeState(const std::string& path, const State& state) {
     }
     j["widgets"] = std::move(widgets);
     if (state.reloadRequestedAt) j["reloadRequestedAt"] = state.reloadRequestedAt->iso8601();
-    // A name of this process's own, so that no other writer can write into or move away the file
-    // before it replaces the state file whole.
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << j.dump(2) << "\n";
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return foundation::writeFileAtomically(path, foundation::JSONSerialization::answerText(j, 2) + "\n");
 }
 
 }  // namespace
@@ -142,9 +130,21 @@ std::string WidgetCenter::stateFilePath() const {
     if (auto path = foundation::Environment::current().readSetting<HostSettings>(
             [](const HostSettings& settings) { return settings.widgetStateFile; }))
         return *path;
-    std::string container = appGroupContainerPath();
-    while (container.size() > 1 && container.back() == '/') container.pop_back();
-    return container + ".widgets.json";
+    const std::string container = appGroupContainerPath();
+    if (container.empty()) return ".widgets.json";
+    // The folder the path names, resolved, so that the file lands beside the container and never
+    // inside it ("group/." or "group/Documents/.." name the container itself).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder = fs::absolute(container, ec);
+    if (ec) folder = container;
+    if (fs::path real = fs::canonical(folder, ec); !ec) {
+        folder = real;
+    } else {
+        folder = folder.lexically_normal();
+    }
+    while (!folder.has_filename() && folder != folder.root_path()) folder = folder.parent_path();
+    return folder.string() + ".widgets.json";
 }
 
 void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
@@ -155,8 +155,11 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
 void WidgetCenter::reloadAllTimelines() {
     std::lock_guard lock(gStateMutex);
     const std::string path = stateFilePath();
-    StateFileLock fileLock(path);
-    if (!fileLock.held()) return;  // the file beside it cannot be written either
+    const auto fileLock = lockStateFile(path);
+    if (!fileLock->held()) {
+        foundation::NSLog("WidgetCenter: the reload is not recorded: %@", fileLock->error());
+        return;
+    }
     std::string error;
     auto state = readState(path, error);
     if (!state) return;  // a damaged file is left for the host to look at
@@ -179,18 +182,26 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
     completion(std::move(result));
 }
 
-bool WidgetCenter::addConfiguration(const WidgetInfo& info) {
+bool WidgetCenter::addConfiguration(const WidgetInfo& info) { return addConfigurations({info}); }
+
+bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
     std::lock_guard lock(gStateMutex);
     const std::string path = stateFilePath();
-    StateFileLock fileLock(path);
-    if (!fileLock.held()) return false;
+    const auto fileLock = lockStateFile(path);
+    if (!fileLock->held()) {
+        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", fileLock->error());
+        return false;
+    }
     std::string error;
     auto state = readState(path, error);
     if (!state) state = State{};  // a damaged file is replaced by a fresh one
-    for (const auto& w : state->widgets) {
-        if (w == info) return true;
+    const size_t before = state->widgets.size();
+    for (const auto& info : infos) {
+        if (std::find(state->widgets.begin(), state->widgets.end(), info) == state->widgets.end()) {
+            state->widgets.push_back(info);
+        }
     }
-    state->widgets.push_back(info);
+    if (state->widgets.size() == before) return true;
     return writeState(path, *state);
 }
 

@@ -1,10 +1,13 @@
 // The framework's door for the host app: ask for every timeline to be reloaded, and learn which
 // widgets the user has put on the home screen. The widget host keeps the installed widgets in a
-// small state file beside the app group's container ("<container>.widgets.json"): the gallery and
-// drawing verbs record what they show there. One shared instance; any thread, any number of
-// processes: each call reads the file afresh; an update holds an advisory lock on
-// "<state file>.lock" while it reads, changes and replaces the file, and the file is replaced
-// whole (written under a name of the process's own, then renamed), so readers never see half of it.
+// small state file beside the app group's container ("<container>.widgets.json", the container's
+// path resolved first): the gallery and drawing verbs record what they show there. One shared
+// instance; any thread, any number of processes: each call reads the file afresh; an update holds
+// an advisory lock on "<state file>.lock" while it reads, changes and replaces the file, and the
+// file is replaced whole (foundation's atomic write), so readers never see half of it. An update
+// waits for another process's lock while other updates land, and at most a bounded time while none
+// does (a holder that never lets go); past it the update is dropped with a log line.
+// Nothing here creates a folder: without the container's parent the state is simply not written.
 #pragma once
 
 #include "platform/foundation/NSDate.h"
@@ -53,8 +56,10 @@ public:
     std::string stateFilePath() const;
     void setStateFilePath(std::optional<std::string> path);
     // Records an installed widget (once per kind, family and configuration). False when the state
-    // file cannot be written.
+    // file cannot be written or its lock is held by another process past the wait.
     bool addConfiguration(const WidgetInfo& info);
+    // The same for several widgets in one update (one wait for the lock).
+    bool addConfigurations(const std::vector<WidgetInfo>& infos);
     // When the last reload of all timelines was asked for, if ever.
     std::optional<foundation::NSDate> lastReloadRequest() const;
 

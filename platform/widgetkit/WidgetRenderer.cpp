@@ -5,9 +5,11 @@
 #include "platform/widgetkit/DrawingModule.h"
 #include "platform/widgetkit/WidgetCenter.h"
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JSONSerialization.h"
+
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace widgetkit {
 
@@ -86,9 +88,7 @@ std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& con
     } else if (options.format == "svg") {
         written = drawing->writeSVG(*list, file);
     } else {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << list->dump();
-        written = static_cast<bool>(out);
+        written = foundation::writeFileAtomically(file, list->dump());
     }
     if (!written) {
         error = "--out: cannot write " + file;
@@ -99,6 +99,16 @@ std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& con
     j["widgetURL"] = list->widgetURL ? nlohmann::ordered_json(*list->widgetURL) : nlohmann::ordered_json(nullptr);
     j["links"] = linksJSON(*list);
     return j;
+}
+
+bool makeOutputFolder(const std::string& outDir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (!std::filesystem::is_directory(outDir, ec)) {
+        error = "--out: not a directory: " + outDir;
+        return false;
+    }
+    return true;
 }
 
 std::string fileNamePart(const std::string& text) {
@@ -122,14 +132,12 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
     std::string error;
     auto widget = resolveWidget(request, bundle, error);
     if (!widget) {
-        err << error << "\n";
+        writeErrorLine(err, error);
         return 2;
     }
     const RenderOptions options = renderOptions(request);
-    std::error_code ec;
-    std::filesystem::create_directories(options.outDir, ec);
-    if (!std::filesystem::is_directory(options.outDir, ec)) {
-        err << "--out: not a directory: " << options.outDir << "\n";
+    if (!makeOutputFolder(options.outDir, error)) {
+        writeErrorLine(err, error);
         return 2;
     }
 
@@ -148,7 +156,7 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
         if (entry) entries.push_back(std::move(*entry));
     }
     if (what == "timeline" ? !timeline : entries.empty()) {
-        err << "render: the widget's provider gave no " << what << "\n";
+        writeErrorLine(err, "render: the widget's provider gave no " + what);
         return 1;
     }
 
@@ -164,8 +172,10 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
         const std::string fileStem = what == "timeline" ? stem + "-" + std::to_string(i) : stem + "-" + what;
         auto j = renderEntry(widget->configuration, widget->family, entries[i], options, fileStem, error);
         if (!j) {
-            err << "render: " << error << "\n";
-            return 1;
+            // A folder that takes no file is a fault of the request, as one that is not a folder.
+            const bool unwritable = error.rfind("--out:", 0) == 0;
+            writeErrorLine(err, unwritable ? error : "render: " + error);
+            return unwritable ? 2 : 1;
         }
         drawn.push_back(std::move(*j));
     }
@@ -180,7 +190,7 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
     } else {
         answer["entry"] = std::move(drawn[0]);
     }
-    out << answer.dump(2) << "\n";
+    out << foundation::JSONSerialization::answerText(answer, 2) << "\n";
     return 0;
 }
 

@@ -39,10 +39,15 @@ std::optional<ui::DisplayList> drawEntry(const WidgetConfiguration& configuratio
                                          const HostEntry& entry, bool dark, std::string& error);
 
 // Draws one entry into `outDir/fileStem.<png|svg|txt>` and returns the entry's JSON with "file",
-// "widgetURL" and "links" added. Empty, with a message in `error`, when it cannot be drawn or written.
+// "widgetURL" and "links" added. Empty, with a message in `error`, when it cannot be drawn or written
+// (then the message starts with "--out:").
 std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& configuration, WidgetFamily family,
                                                   const HostEntry& entry, const RenderOptions& options,
                                                   const std::string& fileStem, std::string& error);
+
+// Makes the `--out` folder (with its parents) when missing. False, with the one-line complaint in
+// `error`, when there is no folder at that path afterwards.
+bool makeOutputFolder(const std::string& outDir, std::string& error);
 
 // A file-name part made of a kind or identifier: lower case letters, digits and dashes.
 std::string fileNamePart(const std::string& text);

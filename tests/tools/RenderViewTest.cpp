@@ -77,6 +77,11 @@ TEST(RenderView, RefusesBadCommandLines) {
         (dir / "bad-view.json").string() + " --out x.png",
         (dir / "not-json.json").string() + " --out x.png",
         (dir / "missing.json").string() + " --out x.png",
+        example + " --out x.png --out y.png",
+        example + " --out " + dir.path().string(),                   // a folder, not a file
+        example + " --out /proc/x.png",                               // takes no new file, even from root
+        example + " --out /proc/x.svg --format svg",
+        example + " --out /proc/x.txt --format tree",
     };
     for (const auto& args : cases) EXPECT_EQ(runTool(args), 2) << args;
 }

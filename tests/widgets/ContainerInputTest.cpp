@@ -277,4 +277,39 @@ TEST_F(ContainerInputTest, RowsAndSchemaObjectsOfEveryKindAreReadOrTheStoreIsLef
     }
 }
 
+// Fasts dated far out of range by something other than the host app: the timers and texts built
+// from them are computed within range (a sanitizer build stops on a conversion out of range), and
+// every widget that shows the fast answers and draws.
+TEST_F(ContainerInputTest, FastsDatedFarOutOfRangeAnswerAndDraw) {
+    auto d = harness::baseDescription();
+    d["defaults"]["kJuskFastingWidget"] = true;
+    d["store"]["JuskFasting"] = json::parse(R"([{"uuid": "X-1", "startDate": "today 08:00", "endDate": "today 20:00",
+        "isFastEnded": false, "isFastTrackingEnded": false, "fastGoal": 12, "fastType": 1,
+        "startDateOffset": 0, "endDateOffset": 0}])");
+    const auto seeded = seed(d);
+    const std::vector<std::vector<std::string>> requests = {
+        {"timeline", "--kind", "FastingWidget", "--family", "medium"},
+        {"render", "--kind", "FastingWidget", "--family", "small", "--format", "tree", "--request", "snapshot"},
+        {"render", "--kind", "FastingWidget", "--family", "medium", "--format", "tree", "--request", "snapshot"},
+        {"render", "--kind", "FourCirclesWidget", "--family", "medium", "--format", "tree", "--request", "snapshot"},
+        {"render", "--kind", "OneCircleWidget", "--intent", "fasting", "--format", "tree", "--request", "snapshot"},
+    };
+    int n = 0;
+    for (const char* column : {"ZSTARTDATE", "ZENDDATE"}) {
+        for (const char* value : {"1e308", "-9.3e18", "9e999"}) {
+            const std::string what = std::string(column) + " = " + value;
+            const auto container = dir_ / ("far-" + std::to_string(n++));
+            std::filesystem::copy(seeded, container, std::filesystem::copy_options::recursive);
+            ASSERT_EQ(changeStores(container, "UPDATE ZJUSKFASTING SET " + std::string(column) + " = " + value), 1)
+                << what;
+            for (auto request : requests) {
+                if (request[0] == "render") request.insert(request.end(), {"--out", (dir_ / "drawn").string()});
+                auto a = askGuarded(container, request, 60);
+                EXPECT_EQ(a.status, 0) << what << ", " << request[2] << ": " << a.err;
+                EXPECT_EQ(a.err.find("runtime error"), std::string::npos) << what << ": " << a.err;
+            }
+        }
+    }
+}
+
 }  // namespace

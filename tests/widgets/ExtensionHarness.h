@@ -43,6 +43,12 @@ struct Answer {
         EXPECT_FALSE(j.is_discarded()) << out << err;
         return j;
     }
+    // Standard error as the program wrote it, without the summary that a sanitizer build's leak
+    // checker adds at exit when its suppressions (the font library's) were used.
+    std::string programErr() const {
+        const size_t summary = err.find("-----------------------------------------------------\nSuppressions used:");
+        return summary == std::string::npos ? err : err.substr(0, summary);
+    }
 };
 
 class ExtensionTest : public ::testing::Test {

@@ -412,3 +412,17 @@ TEST_F(ExtensionStoreFilesTest, AContainerWithoutDocumentsReadsNoStoreFromElsewh
     EXPECT_FALSE(shown.body()["entries"][0]["data"]["recentFoods"].empty());
     EXPECT_TRUE((*nothingPlanted)["entries"][0]["data"]["recentFoods"].empty());
 }
+
+// A container that does not exist is the host app's to make: the extension makes neither it nor
+// any folder above it, and its stores are absent, each with its line.
+TEST_F(ExtensionStoreFilesTest, AMissingContainerIsNotMade) {
+    const fs::path parent = dir_ / "not-yet";
+    const fs::path container = parent / "group.com.quorvane.tracker";
+    auto answer = askGuarded(container, {"timeline", "--kind", "FourCirclesWidget"}, 60);
+    ASSERT_EQ(answer.status, 0) << answer.err;
+    EXPECT_FALSE(fs::exists(parent));
+    std::istringstream log(answer.err);
+    int failed = 0;
+    for (std::string line; std::getline(log, line);) failed += line.rfind("Failed to create Documents directory: ", 0) == 0;
+    EXPECT_EQ(failed, 1) << answer.err;
+}

@@ -11,11 +11,13 @@
 #include "tools/host-app/Seeder.h"
 
 #include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/widgetkit/HostEnvironment.h"
 
 #include <filesystem>
@@ -27,9 +29,15 @@ namespace {
 
 constexpr const char* kUsage = "usage: host-app seed --container DIR --from FILE.json [--now ISO8601] [--tz ZONE]";
 
+// One printable line: the message may echo any bytes of the command line.
 int usageError(const std::string& message) {
-    std::cerr << "host-app: " << message << "\n" << kUsage << "\n";
+    std::cerr << "host-app: " << foundation::printableText(message) << " (" << kUsage << ")\n";
     return 2;
+}
+
+int failure(const std::string& message) {
+    std::cerr << "host-app: " << foundation::printableText(message) << "\n";
+    return 1;
 }
 
 std::string infoString(const std::string& key) {
@@ -52,47 +60,31 @@ int seed(const std::map<std::string, std::string>& options) {
 
     // 64 MiB: a description of years of diary is a few megabytes.
     const auto text = foundation::readRegularFile(from->second, 64u << 20);
-    if (!text.bytes) {
-        std::cerr << "host-app: --from: " << text.error << "\n";
-        return 1;
-    }
+    if (!text.bytes) return failure("--from: " + text.error);
 
     const auto modelURL = foundation::NSBundle::mainBundle()->URLForResource(infoString("DataModelName"), "momd");
     auto model = coredata::NSManagedObjectModel::modelWithContentsOfURL(modelURL ? modelURL->string() : std::string());
-    if (!model->isValid()) {
-        std::cerr << "host-app: the data model cannot be read: " << model->loadError() << "\n";
-        return 1;
-    }
+    if (!model->isValid()) return failure("the data model cannot be read: " + model->loadError());
 
     auto checked = hostapp::readDescription(*text.bytes, *model, foundation::NSDate::now(),
                                             foundation::NSCalendar::currentCalendar());
-    if (!checked.description) {
-        std::cerr << "host-app: " << from->second << ": " << checked.error << "\n";
-        return 1;
-    }
+    if (!checked.description) return failure(from->second + ": " + checked.error);
     const auto& description = *checked.description;
 
     std::string error;
     auto& fileManager = foundation::NSFileManager::defaultManager();
     if (!fileManager.fileExistsAtPath(dir) && !fileManager.createDirectoryAtPath(dir, true, &error)) {
-        std::cerr << "host-app: --container: cannot create " << dir.string() << ": " << error << "\n";
-        return 1;
+        return failure("--container: cannot create " + dir.string() + ": " + error);
     }
 
     for (auto* write : {&hostapp::writeSettings, &hostapp::writeDefaults}) {
         auto result = write(description);
-        if (!result.ok) {
-            std::cerr << "host-app: " << result.error << "\n";
-            return 1;
-        }
+        if (!result.ok) return failure(result.error);
     }
     size_t records = 0;
     if (!description.records.empty()) {
         auto result = hostapp::writeStore(description);
-        if (!result.ok) {
-            std::cerr << "host-app: " << result.error << "\n";
-            return 1;
-        }
+        if (!result.ok) return failure(result.error);
         records = result.records;
     }
     std::cout << "Seeded " << dir.string() << ": " << records << " store records, " << description.settings.size()
@@ -103,16 +95,12 @@ int seed(const std::map<std::string, std::string>& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usageError("a verb is required");
-    const std::string verb = argv[1];
-    if (verb != "seed") return usageError("unknown verb \"" + verb + "\"");
-    std::map<std::string, std::string> options;
-    for (int i = 2; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name != "--container" && name != "--from" && name != "--now" && name != "--tz")
-            return usageError("unknown option \"" + name + "\"");
-        if (i + 1 >= argc) return usageError(name + ": a value is required");
-        options[name] = argv[++i];
-    }
-    return seed(options);
+    std::string error;
+    const auto line = foundation::readCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                  {"--container", "--from", "--now", "--tz"}, error);
+    if (!line) return usageError(error);
+    if (line->positional.empty()) return usageError("a verb is required");
+    if (line->positional[0] != "seed") return usageError("unknown verb \"" + line->positional[0] + "\"");
+    if (line->positional.size() > 1) return usageError("unexpected argument \"" + line->positional[1] + "\"");
+    return seed(line->options);
 }

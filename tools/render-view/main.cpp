@@ -18,8 +18,12 @@
 // {"spacing", "children": [...]}, "frame" {"width", "height", "child"}. A timer is given in
 // seconds from the moment shown ("now", seconds since 2001, default 800000000): negative counts
 // up. Colours are asset names, optionally with "@opacity" ("Fasting@0.2"), or "red" or "clear".
-// Unknown views or malformed values: a message on standard error and exit status 2.
+// Unknown views, malformed values or an --out that takes no file: one line on standard error and
+// exit status 2.
+#include "platform/foundation/CommandLine.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/TextEncoding.h"
 #include "platform/render/CairoPlayer.h"
 #include "platform/render/Renderer.h"
 #include "widgets/BigFastingView.h"
@@ -145,44 +149,31 @@ View view(const json& j) {
     throw UsageError("unknown view \"" + kind + "\"");
 }
 
-std::string optionValue(int& i, int argc, char** argv) {
-    std::string name = argv[i];
-    if (i + 1 >= argc) throw UsageError("option " + name + " needs a value");
-    return argv[++i];
-}
-
 int run(int argc, char** argv) {
-    std::string input, out, format = "png";
+    std::string error;
+    const auto line = foundation::readCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                  {"--out", "--scale", "--appearance", "--format"}, error);
+    if (!line) throw UsageError(error);
+    if (line->positional.size() > 1) throw UsageError("more than one description given");
+    const std::string input = line->positional.empty() ? std::string() : line->positional[0];
+    const std::string out = line->option("--out").value_or("");
+    const std::string format = line->option("--format").value_or("png");
+    if (format != "png" && format != "svg" && format != "tree")
+        throw UsageError("option --format: png, svg or tree, not " + format);
     double scale = 3;
-    ColorScheme scheme = ColorScheme::light;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--out") {
-            out = optionValue(i, argc, argv);
-        } else if (a == "--scale") {
-            std::string s = optionValue(i, argc, argv);
-            try {
-                scale = std::stod(s);
-            } catch (...) {
-                throw UsageError("option --scale: not a number: " + s);
-            }
-            if (!(scale > 0)) throw UsageError("option --scale: must be positive");
-        } else if (a == "--appearance") {
-            std::string s = optionValue(i, argc, argv);
-            if (s == "light") scheme = ColorScheme::light;
-            else if (s == "dark") scheme = ColorScheme::dark;
-            else throw UsageError("option --appearance: light or dark, not " + s);
-        } else if (a == "--format") {
-            format = optionValue(i, argc, argv);
-            if (format != "png" && format != "svg" && format != "tree")
-                throw UsageError("option --format: png, svg or tree, not " + format);
-        } else if (a.starts_with("--")) {
-            throw UsageError("unknown option " + a);
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            throw UsageError("more than one description given");
+    if (auto s = line->option("--scale")) {
+        try {
+            scale = std::stod(*s);
+        } catch (...) {
+            throw UsageError("option --scale: not a number: " + *s);
         }
+        if (!(scale > 0)) throw UsageError("option --scale: must be positive");
+    }
+    ColorScheme scheme = ColorScheme::light;
+    if (auto s = line->option("--appearance")) {
+        if (*s == "light") scheme = ColorScheme::light;
+        else if (*s == "dark") scheme = ColorScheme::dark;
+        else throw UsageError("option --appearance: light or dark, not " + *s);
     }
     if (input.empty()) throw UsageError("usage: render-view DESCRIPTION.json --out FILE [--scale N] [--appearance light|dark] [--format png|svg|tree]");
     if (out.empty() && format != "tree") throw UsageError("option --out is needed for " + format);
@@ -218,20 +209,18 @@ int run(int argc, char** argv) {
     View picture = ZStack({View(*background), content});
     DisplayList list = render::layout(picture, canvas, env);
 
+    // An --out that takes no file is a fault of the command line, as the extension has it.
     if (format == "tree") {
         std::string dump = list.dump();
         if (out.empty()) {
             std::cout << dump;
-        } else {
-            std::ofstream(out) << dump;
+        } else if (!foundation::writeFileAtomically(out, dump, &error)) {
+            throw UsageError("option --out: " + error);
         }
         return 0;
     }
     bool ok = format == "png" ? render::writePNG(list, scale, out) : render::writeSVG(list, out);
-    if (!ok) {
-        std::cerr << "render-view: cannot write " << out << "\n";
-        return 1;
-    }
+    if (!ok) throw UsageError("option --out: cannot write " + out);
     return 0;
 }
 
@@ -240,11 +229,9 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         return run(argc, argv);
-    } catch (const UsageError& e) {
-        std::cerr << "render-view: " << e.what() << "\n";
-        return 2;
     } catch (const std::exception& e) {
-        std::cerr << "render-view: " << e.what() << "\n";
+        // Usage errors and descriptions that do not read: the message may echo any bytes given.
+        std::cerr << "render-view: " << foundation::printableText(e.what()) << "\n";
         return 2;
     }
 }

@@ -51,6 +51,27 @@ TEST(JSONSerialization, Writing) {
     EXPECT_FALSE(error.empty());
 }
 
+// Outside text that reached a value unchecked still gives an answer: each invalid byte shows as
+// U+FFFD, in values and keys alike, at any depth, in either key order.
+TEST(JSONSerialization, AnswersCarryInvalidTextAsReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case { const char* what; nlohmann::json value; std::string expected; };
+    const Case cases[] = {
+        {"value", {{"name", "Egg\xff"}}, R"({"name":"Egg)" + fffd + R"("})"},
+        {"truncated sequence", {{"name", "\xc3"}}, R"({"name":")" + fffd + R"("})"},
+        {"key", {{"k\xfe", 1}}, R"({"k)" + fffd + R"(":1})"},
+        {"nested", {{"a", {nlohmann::json::array({"\xff\xfe"})}}}, R"({"a":[[")" + fffd + fffd + R"("]]})"},
+        {"not a number", {{"x", std::nan("")}}, R"({"x":null})"},
+        {"valid text", {{"name", "\xC3\xA9"}}, "{\"name\":\"\xC3\xA9\"}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JSONSerialization::answerText(c.value), c.expected) << c.what;
+        nlohmann::ordered_json ordered = c.value;
+        EXPECT_EQ(JSONSerialization::answerText(ordered), c.expected) << c.what;
+    }
+    EXPECT_EQ(JSONSerialization::answerText(nlohmann::json::array({"\xff"}), 2), "[\n  \"" + fffd + "\"\n]");
+}
+
 TEST(JSONSerialization, UnpairedSurrogateEscapesReadAsReplacementCharacters) {
     const std::string fffd = "\xEF\xBF\xBD";
     struct Case { const char* what; std::string text; std::string expected; };

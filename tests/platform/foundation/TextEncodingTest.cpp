@@ -29,6 +29,25 @@ TEST(TextEncodingTest, IllFormedUTF8BecomesReplacementCharacters) {
     }
 }
 
+// What reaches a terminal or a log stays on one line and cannot drive the terminal: control
+// characters and invalid bytes come out as escapes, printable text as it is.
+TEST(TextEncodingTest, PrintableTextEscapesControlsAndInvalidBytes) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"Crème brûlée 🍮 \\ \"x\"", "Crème brûlée 🍮 \\ \"x\""},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"tab\there", "tab\\there"},
+        {"\x1b[2J\x07", "\\x1b[2J\\x07"},
+        {std::string("nul\0in\x7f", 7), "nul\\x00in\\x7f"},
+        {"c1 \xC2\x9B" "31m", "c1 \\u009b31m"},
+        {"bad \xFF\xFE", "bad \\xff\\xfe"},
+        {"cut \xE2\x9C", "cut \\xe2\\x9c"},
+        {"\xC0\xAF", "\\xc0\\xaf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printableText(c.in), c.out) << c.out;
+}
+
 TEST(TextEncodingTest, UTF16InEitherOrderWithUnpairedSurrogatesReplaced) {
     const std::string r = "\xEF\xBF\xBD";
     // "é😀" then a lone high surrogate, then "x", then a lone low surrogate.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "tests/platform/ui/FixedTextMeasurer.h"
@@ -449,7 +451,10 @@ TEST(Layout, TimerTextsReadAsAtTheEnvironmentsDate) {
     double seconds;
     const char* text;
   } cases[] = {{0, "0:00"}, {59.9, "0:59"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"},
-               {36000 + 62, "10:01:02"}, {-125, "2:05"}, {-3600 * 25, "25:00:00"}};
+               {36000 + 62, "10:01:02"}, {-125, "2:05"}, {-3600 * 25, "25:00:00"},
+               // Dates of stored records far out of range: held at the end of 64 bits of seconds.
+               {1e308, "2562047788015215:30:07"}, {-HUGE_VAL, "2562047788015215:30:07"},
+               {9.3e18, "2562047788015215:30:07"}, {std::nan(""), "0:00"}};
   for (const auto& c : cases) EXPECT_EQ(timerText(c.seconds), c.text) << c.seconds;
   EnvironmentValues env;
   env.date = foundation::NSDate(1000);

@@ -136,4 +136,28 @@ TEST_F(WidgetCenterTest, HostsRunningAtOnceKeepEveryWidget) {
     EXPECT_EQ(left, (std::vector<std::string>{"container.widgets.json", "container.widgets.json.lock"}));
 }
 
+// The state file beside the app group's container: the container's path resolved first, so that
+// "." or ".." never put it inside the container; a folder that is missing is not made.
+TEST_F(WidgetCenterTest, TheStateFileLiesBesideTheResolvedContainerAndMakesNoFolder) {
+    WidgetCenter::shared().setStateFilePath(std::nullopt);
+    const auto group = dir_ / "group";
+    std::filesystem::create_directories(group / "Documents");
+    const std::string beside = group.string() + ".widgets.json";
+    struct Case { std::string container; std::string state; };
+    const Case cases[] = {
+        {group.string(), beside},
+        {group.string() + "/", beside},
+        {group.string() + "/.", beside},
+        {group.string() + "/Documents/..", beside},
+        {group.string() + "//Documents/./../", beside},
+        {(dir_ / "missing" / "group" / ".").string(), (dir_ / "missing" / "group").string() + ".widgets.json"},
+    };
+    for (const Case& c : cases) {
+        environment_->setContainerOverride(std::filesystem::path(c.container));
+        EXPECT_EQ(WidgetCenter::shared().stateFilePath(), c.state) << c.container;
+    }
+    EXPECT_FALSE(WidgetCenter::shared().addConfiguration({"WaterWidget", WidgetFamily::systemSmall, std::nullopt}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
 }  // namespace
