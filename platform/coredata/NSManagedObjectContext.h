@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,6 +145,18 @@ private:
     void receiveChanges(std::vector<Key> changed);
     void processMerges() const;
     void detachAll();
+
+    // The steps of save. A plan is what one store writes (defined with save); an insert slot is
+    // where an inserted object's row sits in its store's batch.
+    struct SavePlan;
+    using SavePlans = std::map<NSPersistentStore*, SavePlan>;
+    using InsertSlots = std::map<NSManagedObject*, std::pair<NSPersistentStore*, size_t>>;
+    bool planSave(SavePlans& plans, NSError* error);
+    std::vector<NSPersistentStore::ColumnValue> saveColumns(const NSManagedObject& object, NSPersistentStore* store,
+                                                            bool all, const InsertSlots& insertSlots) const;
+    std::vector<NSPersistentStore*> saveOrder(const SavePlans& plans) const;
+    void registerSaved(NSPersistentStore* store, SavePlan& plan);
+    static void settle(NSManagedObject* object);
 
     NSManagedObjectContextConcurrencyType type_;
     std::shared_ptr<NSPersistentStoreCoordinator> coordinator_;

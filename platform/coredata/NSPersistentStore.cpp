@@ -860,10 +860,24 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "");
 
-    // Primary keys: the root entity's Z_MAX, counted up.
-    std::map<const NSEntityDescription*, int64_t> maxByRoot;
+    // Each step leaves `rc` 0 when it fails with `error` already saying why.
+    KeyMaxima maxByRoot;
+    rc = 0;
+    if (!assignKeys(batch, maxByRoot, error) || !writeInserts(batch, rc, error) || !writeUpdates(batch, rc, error))
+        return fail(rc, "");
+    for (auto& del : batch.deletes)
+        if (!deleteRow(del.entity, del.pk, batch, 0, error)) return fail(0, "");
+    if (!storeKeyMaxima(maxByRoot, rc, error)) return fail(rc, "");
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "");
+    return true;
+}
+
+// Primary keys for the inserts: the root entity's Z_MAX, counted up (`maxByRoot` holds the last
+// key given per root).
+bool NSPersistentStore::assignKeys(SaveBatch& batch, KeyMaxima& maxByRoot, NSError* error) {
     sqlite3_stmt* st = prepare("SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?", error);
-    if (!st) return fail(0, "");
+    if (!st) return false;
     for (auto& ins : batch.inserts) {
         const NSEntityDescription* root = ins.entity->rootEntity();
         auto it = maxByRoot.find(root);
@@ -876,59 +890,78 @@ bool NSPersistentStore::save(SaveBatch& batch, NSError* error) {
         ins.assignedPK = ++it->second;
     }
     sqlite3_reset(st);
+    return true;
+}
 
+// One row per insert, with its key, entity number and columns.
+bool NSPersistentStore::writeInserts(SaveBatch& batch, int& failedRC, NSError* error) {
     for (auto& ins : batch.inserts) {
         std::string cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, 1";
         for (const auto& c : ins.columns) {
             cols += ", " + *c.column;
             marks += ", ?";
         }
-        st = prepare("INSERT INTO " + ins.entity->tableName() + " (" + cols + ") VALUES (" + marks + ")", error);
-        if (!st) return fail(0, "");
+        sqlite3_stmt* st = prepare("INSERT INTO " + ins.entity->tableName() + " (" + cols + ") VALUES (" + marks + ")", error);
+        if (!st) return false;
         sqlite3_bind_int64(st, 1, ins.assignedPK);
         sqlite3_bind_int64(st, 2, entityNumber(ins.entity));
         int i = 3;
         for (const auto& c : ins.columns) bindValue(st, i++, c.value, &batch.inserts);
-        rc = sqlite3_step(st);
+        int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) return fail(rc, "");
+        if (rc != SQLITE_DONE) {
+            failedRC = rc;
+            return false;
+        }
     }
+    return true;
+}
+
+// The changed columns of each update. An update that checks Z_OPT fails with a merge error when
+// another writer changed the row since it was read.
+bool NSPersistentStore::writeUpdates(SaveBatch& batch, int& failedRC, NSError* error) {
     for (auto& up : batch.updates) {
         std::string sets;
         for (const auto& c : up.columns) sets += *c.column + " = ?, ";
         std::string sql = "UPDATE " + up.entity->tableName() + " SET " + sets + "Z_OPT = Z_OPT + 1 WHERE Z_PK = ?";
         if (up.checkOpt) sql += " AND Z_OPT = ?";
-        st = prepare(sql, error);
-        if (!st) return fail(0, "");
+        sqlite3_stmt* st = prepare(sql, error);
+        if (!st) return false;
         int i = 1;
         for (const auto& c : up.columns) bindValue(st, i++, c.value, &batch.inserts);
         sqlite3_bind_int64(st, i++, up.pk);
         if (up.checkOpt) sqlite3_bind_int64(st, i++, up.expectedOpt);
-        rc = sqlite3_step(st);
+        int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) return fail(rc, "");
+        if (rc != SQLITE_DONE) {
+            failedRC = rc;
+            return false;
+        }
         if (up.checkOpt && sqlite3_changes(db_) == 0) {
             NSErrorUserInfo info;
             info.set("NSLocalizedDescription", "Could not merge changes.");
             info.set("conflictList", up.entity->name() + " p" + std::to_string(up.pk));
             if (error) *error = NSError(NSCocoaErrorDomain, NSManagedObjectMergeError, info);
-            return fail(0, "");
+            return false;
         }
     }
-    for (auto& del : batch.deletes)
-        if (!deleteRow(del.entity, del.pk, batch, 0, error)) return fail(0, "");
+    return true;
+}
 
-    st = prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
-    if (!st) return fail(0, "");
+// The last key given per root entity, written back to Z_PRIMARYKEY.
+bool NSPersistentStore::storeKeyMaxima(const KeyMaxima& maxByRoot, int& failedRC, NSError* error) {
+    sqlite3_stmt* st = prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
+    if (!st) return false;
     for (const auto& [root, max] : maxByRoot) {
         sqlite3_bind_int64(st, 1, max);
         sqlite3_bind_int64(st, 2, entityNumber(root));
-        rc = sqlite3_step(st);
+        int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) return fail(rc, "");
+        if (rc != SQLITE_DONE) {
+            failedRC = rc;
+            return false;
+        }
     }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "");
     return true;
 }
 

@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -232,6 +233,13 @@ private:
     sqlite3_stmt* keptStatement(sqlite3_stmt*& kept, MakeSQL&& sql);
     Row readRow(sqlite3_stmt* st, const NSEntityDescription* table, int firstColumn, bool withValues) const;
     bool deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error);
+    // The steps of save, inside its transaction. Each fails with `error` set or with `failedRC`,
+    // the SQLite result of the statement that failed.
+    using KeyMaxima = std::map<const NSEntityDescription*, int64_t>;  // by root entity
+    bool assignKeys(SaveBatch& batch, KeyMaxima& maxByRoot, NSError* error);
+    bool writeInserts(SaveBatch& batch, int& failedRC, NSError* error);
+    bool writeUpdates(SaveBatch& batch, int& failedRC, NSError* error);
+    bool storeKeyMaxima(const KeyMaxima& maxByRoot, int& failedRC, NSError* error);
     std::string selectList(const NSEntityDescription* root, const std::string& alias) const;
     // Z_ENT of an entity in this file.
     int64_t entityNumber(const NSEntityDescription* entity) const;
