@@ -86,6 +86,11 @@ const PropertyList::Dictionary& PropertyList::asDictionary() const {
     return d ? *d : empty;
 }
 
+std::optional<PropertyList::UID> PropertyList::asUID() const {
+    if (auto u = std::get_if<UID>(&value_)) return *u;
+    return std::nullopt;
+}
+
 const PropertyList* PropertyList::objectForKey(const std::string& key) const {
     auto d = std::get_if<Dictionary>(&value_);
     if (!d) return nullptr;
@@ -120,21 +125,31 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
-// What one read may build, in proportion to the bytes it was given. A file that the platform's
-// writers produce never comes near it: each value of the tree stands for at least one byte of the
-// input (its reference slot or its element), and a string or data block read more than once is
-// one of many small values. A binary file whose containers refer to each other over and over
-// (seventy bytes can describe a tree of 2^60 nodes) is refused long before it costs time or memory.
+// What one read may build, in proportion to the bytes it was given. In a file that the platform's
+// writers produce every value stands for at least one byte of the input of its own: its element in
+// XML, its reference (one to eight bytes) in the binary form, where equal strings, numbers, dates and
+// data are stored once and referred to, but an array or a dictionary never is. So a read builds at
+// most one value (a dictionary's key counts as one) per input byte, plus a few for the smallest
+// files, and copies shared text up to sixteen times the input. What a read holds is therefore a
+// fixed multiple of its input (the size of one value in memory per byte, plus the text), and a
+// binary file whose containers refer to each other over and over (seventy bytes can describe a tree
+// of 2^60 nodes) is refused as soon as it passes that, before it costs time or memory.
 class Budget {
 public:
+    static constexpr uint64_t kSpareValues = 256;
+    static constexpr uint64_t kTextPerInputByte = 16;
+    static constexpr uint64_t kSpareTextBytes = 65536;
+
     explicit Budget(size_t inputBytes)
-        : maxNodes_(4 * static_cast<uint64_t>(inputBytes) + 256),
-          maxBytes_(64 * static_cast<uint64_t>(inputBytes) + 65536) {}
+        : maxNodes_(static_cast<uint64_t>(inputBytes) + kSpareValues),
+          maxBytes_(kTextPerInputByte * static_cast<uint64_t>(inputBytes) + kSpareTextBytes) {}
     bool node() { return ++nodes_ <= maxNodes_; }
     bool bytes(uint64_t n) {
         bytes_ += n;
         return bytes_ <= maxBytes_;
     }
+    // How many of `n` values may still be built: what a list reserves before it reads them.
+    uint64_t nodesLeft(uint64_t n) const { return std::min(n, maxNodes_ - std::min(nodes_, maxNodes_)); }
 
 private:
     uint64_t maxNodes_, maxBytes_;
@@ -477,7 +492,7 @@ private:
         case Kind::array: value = PropertyList(std::move(frame.items)); break;
         case Kind::dict:
             if (frame.key) return fail("malformed property list: a key without a value");
-            value = PropertyList(std::move(frame.members));
+            value = uidOrDictionary(std::move(frame.members));
             break;
         }
         if (stack_.empty()) {
@@ -491,6 +506,15 @@ private:
         } else {
             parent.items.push_back(std::move(value));
         }
+    }
+
+    // The XML form of a keyed archive's object reference: a dictionary whose one member is
+    // "CF$UID" with a non-negative integer.
+    static PropertyList uidOrDictionary(PropertyList::Dictionary members) {
+        if (members.size() == 1 && members.begin()->first == "CF$UID") {
+            if (auto n = members.begin()->second.unsignedIntegerValue()) return PropertyList(PropertyList::UID{*n});
+        }
+        return PropertyList(std::move(members));
     }
 
     Budget budget_;
@@ -687,14 +711,16 @@ private:
         case 0x8: {
             const size_t size = size_t{low} + 1;
             if (size > 8 || !within(at, size)) return fail("bad uid");
-            out = PropertyList(be(at, size));
+            out = PropertyList(PropertyList::UID{be(at, size)});
             return true;
         }
         case 0xA: {
             uint64_t n;
             if (!length(at, low, n) || n > tableOffset_ || !within(at, n * refSize_)) return fail("truncated array");
+            // The count is bounded by the bytes of its references; the reservation also by what
+            // the budget still allows, so a list shared many times is not reserved again each time.
             PropertyList::Array items;
-            items.reserve(static_cast<size_t>(n));
+            items.reserve(static_cast<size_t>(budget_.nodesLeft(n)));
             for (uint64_t i = 0; i < n; ++i) {
                 PropertyList item;
                 if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), item, depth + 1)) return false;
@@ -764,12 +790,8 @@ PropertyListReadResult PropertyListSerialization::propertyListWithData(std::stri
 }
 
 PropertyListReadResult PropertyListSerialization::readFile(const std::filesystem::path& path) {
-    // 8 MiB: a settings file, a defaults suite or an Info.plist is a few kilobytes and the serving
-    // catalogue some tens of them, so a property list this large is not one of ours; refusing it
-    // keeps a link to /dev/zero or a runaway file from reading until memory runs out.
-    constexpr size_t kMaxPropertyListBytes = 8u << 20;
     PropertyListReadResult result;
-    auto contents = readRegularFile(path, kMaxPropertyListBytes);
+    auto contents = readRegularFile(path, kMaxFileBytes);
     if (!contents.bytes) {
         result.error = std::move(contents.error);
         return result;
@@ -894,6 +916,10 @@ bool writeXML(const PropertyList& v, int indent, std::string& out, std::string& 
         out += "</string>\n";
         return true;
     case T::data: out += tabs + "<data>" + base64(v.asData()) + "</data>\n"; return true;
+    case T::uid:
+        out += tabs + "<dict>\n" + tabs + "\t<key>CF$UID</key>\n" + tabs + "\t<integer>" +
+               std::to_string(v.asUID()->value) + "</integer>\n" + tabs + "</dict>\n";
+        return true;
     case T::date: {
         auto text = xmlDateText(*v.asDate());
         if (!text) {
@@ -1049,6 +1075,14 @@ private:
         case T::real: at = scalar(eightBytes('\x23', v.asReal())); break;
         case T::date: at = scalar(eightBytes('\x33', v.asDate()->timeIntervalSinceReferenceDate())); break;
         case T::string: at = scalar(string(v.asString())); break;
+        case T::uid: {
+            const uint64_t n = v.asUID()->value;
+            const size_t size = bytesFor(n);
+            std::string bytes(1, static_cast<char>(0x80 | (size - 1)));
+            putBE(bytes, n, size);
+            at = scalar(std::move(bytes));
+            break;
+        }
         case T::data: {
             const auto& d = v.asData();
             at = scalar(header(0x4, d.size()) + std::string(d.begin(), d.end()));
