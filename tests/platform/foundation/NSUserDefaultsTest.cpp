@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 
 using namespace foundation;
@@ -28,7 +29,8 @@ protected:
 TEST_F(UserDefaultsTest, ReadersConvertAsThePlatformDoes) {
     writeSuite({{"int1", 1}, {"int0", 0}, {"real", 2.75}, {"yes", "YES"}, {"text5", "5"}, {"textx", "abc"},
                 {"boolT", true}, {"list", PropertyList::Array{1}}, {"dict", PropertyList::Dictionary{{"a", 1}}},
-                {"lang", 7}, {"huge", std::numeric_limits<uint64_t>::max()}, {"bigreal", 1e30}});
+                {"lang", 7}, {"huge", std::numeric_limits<uint64_t>::max()}, {"bigreal", 1e30},
+                {"uid", PropertyList::UID{3}}});
     NSUserDefaults d("group.test");
     struct Case { const char* key; bool b; int64_t i; double f; std::optional<std::string> s; };
     const Case cases[] = {
@@ -45,6 +47,8 @@ TEST_F(UserDefaultsTest, ReadersConvertAsThePlatformDoes) {
         // Beyond the signed range: no integer (not -1, not a clamped value), but a number.
         {"huge", true, 0, 18446744073709551615.0, "18446744073709551615"},
         {"bigreal", true, 0, 1e30, "1e+30"},
+        // A keyed archive's object reference is no number.
+        {"uid", false, 0, 0.0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -65,6 +69,50 @@ TEST_F(UserDefaultsTest, EveryReadSeesTheFileAsItIsNow) {
     EXPECT_TRUE(d.boolForKey("calculatorfinish"));
     writeSuite({{"calculatorfinish", false}});
     EXPECT_FALSE(d.boolForKey("calculatorfinish"));
+}
+
+// The suite is parsed again only when its file changed; every kind of change is seen at the next
+// read, also one that keeps the file's inode, size and times.
+TEST_F(UserDefaultsTest, EveryChangeOfTheFileIsSeenByTheNextRead) {
+    const std::string before = *PropertyListSerialization::dataWithPropertyList(
+        PropertyList(PropertyList::Dictionary{{"k", "aaaa"}}), PropertyListFormat::binary);
+    const std::string after = *PropertyListSerialization::dataWithPropertyList(
+        PropertyList(PropertyList::Dictionary{{"k", "bbbb"}}), PropertyListFormat::binary);
+    ASSERT_EQ(before.size(), after.size());
+    auto inPlace = [this](const std::string& bytes) {
+        std::ofstream out(suitePath(), std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Case { const char* name; std::function<void()> change; std::optional<std::string> expected; };
+    const Case cases[] = {
+        {"replaced", [&] { writeSuite({{"k", "bbbb"}}); }, "bbbb"},
+        {"rewritten in place, same size", [&] { inPlace(after); }, "bbbb"},
+        {"rewritten in place, longer",
+         [&] { std::ofstream(suitePath(), std::ios::binary) << "<plist><dict><key>k</key><string>cc</string></dict></plist>"; },
+         "cc"},
+        {"removed", [&] { std::filesystem::remove(suitePath()); }, std::nullopt},
+        {"a folder instead", [&] { std::filesystem::remove(suitePath()); std::filesystem::create_directory(suitePath()); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(suitePath());
+        std::filesystem::create_directories(suitePath().parent_path());
+        std::ofstream(suitePath(), std::ios::binary) << before;
+        NSUserDefaults d("group.test");
+        EXPECT_EQ(d.stringForKey("k"), "aaaa");
+        EXPECT_EQ(d.stringForKey("k"), "aaaa");
+        c.change();
+        EXPECT_EQ(d.stringForKey("k"), c.expected);
+        EXPECT_EQ(d.dictionaryRepresentation().count("k"), c.expected ? 1u : 0u);
+    }
+    // A write through the suite itself is seen by its next read.
+    std::filesystem::remove_all(suitePath());
+    writeSuite({{"k", "aaaa"}});
+    NSUserDefaults d("group.test");
+    EXPECT_EQ(d.stringForKey("k"), "aaaa");
+    d.setObject(PropertyList("bbbb"), "k");
+    EXPECT_EQ(d.stringForKey("k"), "bbbb");
 }
 
 TEST_F(UserDefaultsTest, WritesKeepOtherKeysAndLandInTheSuiteFile) {
