@@ -28,7 +28,8 @@ const char* columnType(NSAttributeType t) {
     case NSAttributeType::NSDoubleAttributeType:
     case NSAttributeType::NSFloatAttributeType: return "FLOAT";
     case NSAttributeType::NSDateAttributeType: return "TIMESTAMP";
-    case NSAttributeType::NSBinaryDataAttributeType: return "BLOB";
+    case NSAttributeType::NSBinaryDataAttributeType:
+    case NSAttributeType::NSUUIDAttributeType: return "BLOB";
     default: return "VARCHAR";
     }
 }
@@ -176,6 +177,25 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
             if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
         for (const TableColumn& c : tableColumns(root))
             if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
+        // A UUID is 16 bytes; any other value in its column would read as a wrong identifier.
+        for (const TableColumn& c : tableColumns(root)) {
+            if (!c.attribute || c.attribute->attributeType != NSAttributeType::NSUUIDAttributeType) continue;
+            sql = "SELECT typeof(" + c.name + "), length(" + c.name + ") FROM " + table + " WHERE " + c.name +
+                  " IS NOT NULL AND (typeof(" + c.name + ") <> 'blob' OR length(" + c.name + ") <> 16) LIMIT 1";
+            std::string misfit;
+            rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                misfit = kind == "blob" ? "a blob of " + std::to_string(sqlite3_column_int64(st, 1)) + " bytes"
+                                        : "a value of type " + kind;
+                rc = SQLITE_DONE;
+            }
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE) return incompatible("the column " + table + "." + c.name + " cannot be read: " + sqlite3_errmsg(db));
+            if (!misfit.empty())
+                return incompatible("the column " + table + "." + c.name + " of the UUID attribute " + c.attribute->name +
+                                    " holds " + misfit + ", not a UUID of 16 bytes");
+        }
     }
     // The entity numbers are the file's own: the platform numbers a model's entities its way, and
     // a store written earlier by this layer may number them otherwise. Rows are told apart by
