@@ -1,0 +1,212 @@
+// The binary form of property lists ("bplist00"), read with every offset and length checked.
+#include "platform/foundation/PropertyListFormats.h"
+
+#include "platform/foundation/TextEncoding.h"
+
+#include <cstring>
+
+namespace foundation::propertylist {
+
+namespace {
+
+// The binary form. Every offset and length is checked against the data before use, and the
+// budget bounds what shared references can make of a few bytes.
+class BinaryReader {
+public:
+    BinaryReader(std::string_view data, std::string& error) : d_(data), error_(error), budget_(data.size()) {}
+
+    bool read(PropertyList& out) {
+        if (d_.size() < 8 + 32) return fail("truncated binary property list");
+        const size_t t = d_.size() - 32;
+        offsetSize_ = byte(t + 6);
+        refSize_ = byte(t + 7);
+        const uint64_t count = be(t + 8, 8);
+        const uint64_t top = be(t + 16, 8);
+        const uint64_t tableOffset = be(t + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8) return fail("bad trailer");
+        if (count == 0 || top >= count || tableOffset < 8 || tableOffset >= t) return fail("bad trailer");
+        if (count > (t - tableOffset) / offsetSize_) return fail("offset table out of bounds");
+        count_ = count;
+        tableOffset_ = static_cast<size_t>(tableOffset);
+        return object(top, out, 0);
+    }
+
+private:
+    bool fail(const char* why) {
+        if (error_.empty()) error_ = why;
+        return false;
+    }
+    uint8_t byte(size_t at) const { return static_cast<uint8_t>(d_[at]); }
+    uint64_t be(size_t at, size_t n) const {
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
+        return v;
+    }
+    // The bytes [at, at + n) lie before the offset table.
+    bool within(size_t at, uint64_t n) const { return at <= tableOffset_ && n <= tableOffset_ - at; }
+
+    bool offsetOf(uint64_t ref, size_t& at) {
+        if (ref >= count_) return fail("object reference out of range");
+        const uint64_t off = be(tableOffset_ + static_cast<size_t>(ref) * offsetSize_, offsetSize_);
+        if (off < 8 || off >= tableOffset_) return fail("object offset out of range");
+        at = static_cast<size_t>(off);
+        return true;
+    }
+
+    // The length of a container or string: the low nibble, or an integer object after the marker.
+    bool length(size_t& at, uint8_t nibble, uint64_t& n) {
+        if (nibble != 0x0F) {
+            n = nibble;
+            return true;
+        }
+        if (!within(at, 1)) return fail("truncated length");
+        const uint8_t marker = byte(at);
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) return fail("bad length");
+        const size_t size = size_t{1} << (marker & 0x0F);
+        if (!within(at + 1, size)) return fail("truncated length");
+        n = be(at + 1, size);
+        at += 1 + size;
+        return true;
+    }
+
+    bool text(std::string s, PropertyList& out) {
+        if (!budget_.bytes(s.size())) return fail("property list too large for its size");
+        out = PropertyList(std::move(s));
+        return true;
+    }
+
+    bool object(uint64_t ref, PropertyList& out, int depth) {
+        if (depth > kMaxDepth) return fail("property list nested too deeply");
+        if (!budget_.node()) return fail("property list too large for its size");
+        size_t at;
+        if (!offsetOf(ref, at)) return false;
+        const uint8_t marker = byte(at);
+        const uint8_t low = marker & 0x0F;
+        ++at;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                out = PropertyList(marker == 0x09);
+                return true;
+            }
+            return fail("unsupported object");
+        case 0x1: {
+            if (low > 4) return fail("bad integer");
+            const size_t size = size_t{1} << low;
+            if (!within(at, size)) return fail("truncated integer");
+            if (size < 8) {
+                out = PropertyList(be(at, size));  // one, two and four bytes are unsigned
+            } else if (size == 8) {
+                out = PropertyList(static_cast<int64_t>(be(at, 8)));  // eight bytes are signed
+            } else {
+                // Sixteen bytes carry what eight cannot: an unsigned value above 2^63-1 (high half
+                // zero) or, from some writers, a negative one (high half all ones).
+                const uint64_t high = be(at, 8), lowHalf = be(at + 8, 8);
+                if (high == 0) out = PropertyList(lowHalf);
+                else if (high == ~uint64_t{0} && (lowHalf >> 63) != 0) out = PropertyList(static_cast<int64_t>(lowHalf));
+                else return fail("integer out of range");
+            }
+            return true;
+        }
+        case 0x2: {
+            if (low != 2 && low != 3) return fail("bad real");
+            const size_t size = size_t{1} << low;
+            if (!within(at, size)) return fail("truncated real");
+            if (size == 4) {
+                const auto bits = static_cast<uint32_t>(be(at, 4));
+                float f;
+                std::memcpy(&f, &bits, 4);
+                out = PropertyList(static_cast<double>(f));
+            } else {
+                const uint64_t bits = be(at, 8);
+                double v;
+                std::memcpy(&v, &bits, 8);
+                out = PropertyList(v);
+            }
+            return true;
+        }
+        case 0x3: {
+            if (marker != 0x33 || !within(at, 8)) return fail("bad date");
+            const uint64_t bits = be(at, 8);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            out = PropertyList(NSDate(v));
+            return true;
+        }
+        case 0x4: {
+            uint64_t n;
+            if (!length(at, low, n) || !within(at, n)) return fail("truncated data");
+            if (!budget_.bytes(n)) return fail("property list too large for its size");
+            const auto* p = reinterpret_cast<const uint8_t*>(d_.data() + at);
+            out = PropertyList(PropertyList::Data(p, p + n));
+            return true;
+        }
+        case 0x5: {
+            // Meant to be ASCII; other bytes read as UTF-8 where they form it, U+FFFD elsewhere.
+            uint64_t n;
+            if (!length(at, low, n) || !within(at, n)) return fail("truncated string");
+            return text(validUTF8(d_.substr(at, static_cast<size_t>(n))), out);
+        }
+        case 0x6: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2)) return fail("truncated string");
+            return text(utf16ToUTF8(d_.substr(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian), out);
+        }
+        case 0x8: {
+            const size_t size = size_t{low} + 1;
+            if (size > 8 || !within(at, size)) return fail("bad uid");
+            out = PropertyList(PropertyList::UID{be(at, size)});
+            return true;
+        }
+        case 0xA: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * refSize_)) return fail("truncated array");
+            // The count is bounded by the bytes of its references; the reservation also by what
+            // the budget still allows, so a list shared many times is not reserved again each time.
+            PropertyList::Array items;
+            items.reserve(static_cast<size_t>(budget_.nodesLeft(n)));
+            for (uint64_t i = 0; i < n; ++i) {
+                PropertyList item;
+                if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), item, depth + 1)) return false;
+                items.push_back(std::move(item));
+            }
+            out = PropertyList(std::move(items));
+            return true;
+        }
+        case 0xD: {
+            uint64_t n;
+            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2 * refSize_))
+                return fail("truncated dictionary");
+            PropertyList::Dictionary dict;
+            for (uint64_t i = 0; i < n; ++i) {
+                PropertyList key, value;
+                if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), key, depth + 1)) return false;
+                if (!key.isString()) return fail("dictionary key is not a string");
+                if (!object(be(at + static_cast<size_t>(n + i) * refSize_, refSize_), value, depth + 1)) return false;
+                dict.insert_or_assign(key.asString(), std::move(value));
+            }
+            out = PropertyList(std::move(dict));
+            return true;
+        }
+        default:
+            return fail("unsupported object");
+        }
+    }
+
+    std::string_view d_;
+    std::string& error_;
+    Budget budget_;
+    size_t offsetSize_ = 0, refSize_ = 0;
+    uint64_t count_ = 0;
+    size_t tableOffset_ = 0;
+};
+
+}  // namespace
+
+std::optional<PropertyList> readBinaryPropertyList(std::string_view data, std::string& error) {
+    PropertyList value;
+    if (!BinaryReader(data, error).read(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace foundation::propertylist
