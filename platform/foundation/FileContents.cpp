@@ -49,10 +49,21 @@ FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes)
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t used = 0;
     for (;;) {
-        // One byte of headroom past the cap tells a file that grew beyond it while we read.
+        // One byte of headroom past the cap tells a file that grew beyond it while we read. The
+        // size the file had when opened is read in place; only a file that grew since makes the
+        // buffer grow (a probe of one byte first, so that the usual end of file copies nothing).
         if (used == bytes.size()) {
             if (bytes.size() > maxBytes) return refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
+            char probe;
+            ssize_t n;
+            do {
+                n = ::read(file.fd, &probe, 1);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) return refused(path, std::string("cannot read (") + std::strerror(errno) + ")");
+            if (n == 0) break;
             bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+            bytes[used++] = probe;
+            continue;
         }
         const ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
