@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyListFormats.h"
 
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
 
 namespace foundation {
@@ -44,14 +46,16 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
     return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
-// File times advance in steps (a few milliseconds, up to seconds on some file systems), so a file
-// changed within this span of now may change again without its times moving.
-constexpr int64_t kRacySpan = 2'000'000'000;
-
+// File times advance in steps: with the kernel's clock tick (some milliseconds) where a file
+// system keeps fractions of a second, by whole seconds (or two) where it keeps none. A file changed
+// within a step of now may change again without its times moving.
 bool changedRecently(const FileIdentity& id) {
+    constexpr int64_t kSecond = 1'000'000'000;
+    const bool wholeSeconds = id.modified % kSecond == 0 && id.changed % kSecond == 0;
+    const int64_t span = wholeSeconds ? 2 * kSecond : kSecond / 20;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return std::max(id.modified, id.changed) > nanoseconds(now) - kRacySpan;
+    return std::max(id.modified, id.changed) > nanoseconds(now) - span;
 }
 
 PropertyList::Dictionary parse(const std::string& bytes) {
@@ -70,45 +74,68 @@ std::string lower(std::string s) {
 struct NSUserDefaults::Snapshot {
     std::filesystem::path path;
     FileIdentity identity;
-    std::shared_ptr<const PropertyList::Dictionary> values;
-    // The bytes the values came from, kept while the file's times cannot vouch for them.
-    std::optional<std::string> bytes;
+    std::string bytes;  // the file as read; a binary suite's members are read from it when asked for
+    // Whether the file's times vouch for these bytes: changed within the racy span of a read, the
+    // file is compared byte for byte until they do.
+    bool vouched = false;
+    // A suite in the binary form, as the platform writes them, is read one member at a time: a
+    // few keys of a large suite cost no more than a small suite. An XML one is read whole.
+    std::optional<propertylist::BinaryTopDictionary> binary;
+    std::map<std::string, std::optional<PropertyList>, std::less<>> members;  // read so far
+    std::optional<PropertyList::Dictionary> whole;
+
+    std::optional<PropertyList> member(const std::string& key) {
+        if (!binary) {
+            const auto& all = everything();
+            auto it = all.find(key);
+            return it == all.end() ? std::nullopt : std::optional<PropertyList>(it->second);
+        }
+        auto it = members.find(key);
+        if (it == members.end()) it = members.emplace(key, binary->objectForKey(key)).first;
+        return it->second;
+    }
+    const PropertyList::Dictionary& everything() {
+        if (!whole) whole = parse(bytes);
+        return *whole;
+    }
 };
 
 NSUserDefaults::NSUserDefaults(std::string suiteName) : suite_(std::move(suiteName)) {}
 
-std::shared_ptr<const PropertyList::Dictionary> NSUserDefaults::values() const {
-    static const auto empty = std::make_shared<const PropertyList::Dictionary>();
+std::shared_ptr<NSUserDefaults::Snapshot> NSUserDefaults::current() const {
     const auto path = plistPath();
-    if (!path) return empty;
-    std::lock_guard lock(mutex_);
+    if (!path) return nullptr;
     const auto identity = identityOf(*path);
     if (!identity) {
         snapshot_.reset();
-        return empty;
-    }
-    if (snapshot_ && snapshot_->path == *path && snapshot_->identity == *identity) {
-        if (!snapshot_->bytes) return snapshot_->values;
-        // Changed recently when it was read: the same bytes, or it is read again below.
-        auto contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
-        if (contents.bytes && *contents.bytes == *snapshot_->bytes) {
-            if (!changedRecently(*identity)) snapshot_->bytes.reset();
-            return snapshot_->values;
-        }
+        return nullptr;
     }
     // The identity is taken before the read: a file replaced in between is read again next time.
-    auto contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
+    FileContents contents;
+    bool read = false;
+    if (snapshot_ && snapshot_->path == *path && snapshot_->identity == *identity) {
+        if (snapshot_->vouched) return snapshot_;
+        contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
+        read = true;
+        if (contents.bytes && *contents.bytes == snapshot_->bytes) {
+            snapshot_->vouched = !changedRecently(*identity);
+            return snapshot_;
+        }
+    }
+    if (!read) contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
     if (!contents.bytes) {
         snapshot_.reset();
-        return empty;
+        return nullptr;
     }
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->path = *path;
     snapshot->identity = *identity;
-    snapshot->values = std::make_shared<const PropertyList::Dictionary>(parse(*contents.bytes));
-    if (changedRecently(*identity)) snapshot->bytes = std::move(*contents.bytes);
+    snapshot->bytes = std::move(*contents.bytes);
+    snapshot->vouched = !changedRecently(*identity);
+    std::string error;
+    snapshot->binary = propertylist::BinaryTopDictionary::open(snapshot->bytes, error);
     snapshot_ = std::move(snapshot);
-    return snapshot_->values;
+    return snapshot_;
 }
 
 void NSUserDefaults::forgetValues() const {
@@ -123,13 +150,18 @@ std::optional<std::filesystem::path> NSUserDefaults::plistPath() const {
 }
 
 std::optional<PropertyList> NSUserDefaults::objectForKey(const std::string& key) const {
-    const auto all = values();
-    auto it = all->find(key);
-    if (it == all->end()) return std::nullopt;
-    return it->second;
+    std::lock_guard lock(mutex_);
+    const auto snapshot = current();
+    if (!snapshot) return std::nullopt;
+    return snapshot->member(key);
 }
 
-PropertyList::Dictionary NSUserDefaults::dictionaryRepresentation() const { return *values(); }
+PropertyList::Dictionary NSUserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    const auto snapshot = current();
+    if (!snapshot) return {};
+    return snapshot->everything();
+}
 
 bool NSUserDefaults::boolForKey(const std::string& key) const {
     auto v = objectForKey(key);

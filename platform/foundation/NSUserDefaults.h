@@ -1,9 +1,11 @@
 // A user-defaults suite of an app group: a property list at
 // `<container>/Library/Preferences/<suite>.plist`. Every read sees the file as it is at that moment,
-// so a value the host app wrote a moment ago is seen, but the file is parsed only when it has
+// so a value the host app wrote a moment ago is seen, but the file is read only when it has
 // changed: the suite keeps what it read with the file's identity (device, inode, size, change
 // times), and a file changed so recently that its times cannot tell two versions apart is compared
-// byte for byte before its values are used again. Every write rewrites the file atomically. A suite
+// byte for byte before its values are used again. A suite in the binary form is read one key at a
+// time, each when first asked for, so that unrelated data in a large suite costs next to nothing;
+// a key whose own value is damaged reads as absent. Every write rewrites the file atomically. A suite
 // whose container is unknown reads as empty and ignores writes. Any thread.
 #pragma once
 
@@ -49,8 +51,8 @@ public:
 
 private:
     struct Snapshot;
-    // The suite's values as the file holds them now (empty without a file or a dictionary in it).
-    std::shared_ptr<const PropertyList::Dictionary> values() const;
+    // What the file holds now, read again only when it changed; null without a file. Under mutex_.
+    std::shared_ptr<Snapshot> current() const;
     void forgetValues() const;
 
     std::string suite_;

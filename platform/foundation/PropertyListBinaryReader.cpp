@@ -3,7 +3,10 @@
 
 #include "platform/foundation/TextEncoding.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace foundation::propertylist {
 
@@ -15,7 +18,65 @@ class BinaryReader {
 public:
     BinaryReader(std::string_view data, std::string& error) : d_(data), error_(error), budget_(data.size()) {}
 
-    bool read(PropertyList& out) {
+    bool read(PropertyList& out) { return trailer() && object(top_, out, 0); }
+
+    // Whether the top object is a dictionary; its members' count and where their references start.
+    bool topDictionary(uint64_t& members, size_t& refsAt) {
+        if (!trailer() || !offsetOf(top_, refsAt)) return false;
+        const uint8_t marker = byte(refsAt++);
+        if ((marker >> 4) != 0xD) return fail("the top object is not a dictionary");
+        if (!length(refsAt, marker & 0x0F, members) || members > tableOffset_ || !within(refsAt, members * 2 * refSize_))
+            return fail("truncated dictionary");
+        return true;
+    }
+
+    // Whether every key of the top dictionary is a string, as `read` requires; each key's length
+    // class into `lengths` (see BinaryTopDictionary).
+    bool topKeyLengths(std::vector<uint8_t>& lengths) {
+        uint64_t members;
+        size_t refsAt;
+        if (!topDictionary(members, refsAt)) return false;
+        lengths.resize(static_cast<size_t>(members));
+        for (uint64_t i = 0; i < members; ++i) {
+            size_t at;
+            if (!offsetOf(ref(refsAt, i), at)) return false;
+            const uint8_t marker = byte(at++);
+            if ((marker >> 4) != 0x5 && (marker >> 4) != 0x6) return fail("dictionary key is not a string");
+            uint64_t n;
+            if (!length(at, marker & 0x0F, n)) return false;
+            const bool plain = (marker >> 4) == 0x5 && within(at, n) &&
+                               std::all_of(d_.begin() + at, d_.begin() + at + n,
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            lengths[i] = plain ? BinaryTopDictionary::lengthClass(n) : BinaryTopDictionary::kReadToCompare;
+        }
+        return true;
+    }
+
+    // The last member of the top dictionary whose key reads as `key` (the one `read` keeps),
+    // looking only at keys whose length class can match.
+    bool topMemberNamed(std::string_view key, const std::vector<uint8_t>& lengths, std::optional<uint64_t>& found) {
+        uint64_t members;
+        size_t refsAt;
+        if (!topDictionary(members, refsAt) || members != lengths.size()) return false;
+        const uint8_t wanted = BinaryTopDictionary::lengthClass(key.size());
+        for (uint64_t i = 0; i < members; ++i) {
+            const uint8_t c = lengths[static_cast<size_t>(i)];
+            if ((c == wanted || c == BinaryTopDictionary::kReadToCompare) && keyReadsAs(ref(refsAt, i), key)) found = i;
+        }
+        return true;
+    }
+
+    // The value of the top dictionary's `i`-th member.
+    bool topValue(uint64_t i, PropertyList& out) {
+        uint64_t members;
+        size_t refsAt;
+        if (!topDictionary(members, refsAt)) return false;
+        if (i >= members) return fail("no such member");
+        return object(ref(refsAt, members + i), out, 1);
+    }
+
+private:
+    bool trailer() {
         if (d_.size() < 8 + 32) return fail("truncated binary property list");
         const size_t t = d_.size() - 32;
         offsetSize_ = byte(t + 6);
@@ -27,11 +88,28 @@ public:
         if (count == 0 || top >= count || tableOffset < 8 || tableOffset >= t) return fail("bad trailer");
         if (count > (t - tableOffset) / offsetSize_) return fail("offset table out of bounds");
         count_ = count;
+        top_ = top;
         tableOffset_ = static_cast<size_t>(tableOffset);
-        return object(top, out, 0);
+        return true;
     }
 
-private:
+    uint64_t ref(size_t refsAt, uint64_t i) const { return be(refsAt + static_cast<size_t>(i) * refSize_, refSize_); }
+
+    // Whether the string object `r` reads as `key`.
+    bool keyReadsAs(uint64_t r, std::string_view key) {
+        size_t at;
+        if (!offsetOf(r, at)) return false;
+        const uint8_t marker = byte(at++);
+        uint64_t n;
+        if (!length(at, marker & 0x0F, n)) return false;
+        if ((marker >> 4) == 0x5) {
+            if (!within(at, n)) return false;
+            return validUTF8(d_.substr(at, static_cast<size_t>(n))) == key;
+        }
+        if (n > tableOffset_ || !within(at, n * 2)) return false;
+        return utf16ToUTF8(d_.substr(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian) == key;
+    }
+
     bool fail(const char* why) {
         if (error_.empty()) error_ = why;
         return false;
@@ -197,11 +275,30 @@ private:
     std::string& error_;
     Budget budget_;
     size_t offsetSize_ = 0, refSize_ = 0;
-    uint64_t count_ = 0;
+    uint64_t count_ = 0, top_ = 0;
     size_t tableOffset_ = 0;
 };
 
 }  // namespace
+
+std::optional<BinaryTopDictionary> BinaryTopDictionary::open(std::string_view data, std::string& error) {
+    if (!data.starts_with("bplist00")) {
+        error = "not a binary property list";
+        return std::nullopt;
+    }
+    auto lengths = std::make_shared<std::vector<uint8_t>>();
+    if (!BinaryReader(data, error).topKeyLengths(*lengths)) return std::nullopt;
+    return BinaryTopDictionary(data, std::move(lengths));
+}
+
+std::optional<PropertyList> BinaryTopDictionary::objectForKey(std::string_view key) const {
+    std::string error;
+    std::optional<uint64_t> member;
+    PropertyList value;
+    if (!BinaryReader(data_, error).topMemberNamed(key, *lengths_, member) || !member) return std::nullopt;
+    if (!BinaryReader(data_, error).topValue(*member, value)) return std::nullopt;
+    return value;
+}
 
 std::optional<PropertyList> readBinaryPropertyList(std::string_view data, std::string& error) {
     PropertyList value;

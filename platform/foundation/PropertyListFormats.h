@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation::propertylist {
 
@@ -56,6 +58,30 @@ bool looksLikeXML(std::string_view data);
 std::optional<PropertyList> readXMLPropertyList(std::string_view data, std::string& error);
 // The value of a binary property list ("bplist00..."); nothing and the reason otherwise.
 std::optional<PropertyList> readBinaryPropertyList(std::string_view data, std::string& error);
+// The members of a binary property list's top dictionary, read one at a time, for a reader that
+// wants a few keys of a large file (a defaults suite) without building the rest. It opens only
+// where a whole read could begin: the top object a dictionary whose keys are all strings. Each
+// member reads as a whole read gives it (the last of equal keys), under a budget of its own. It
+// refers to the bytes it was opened on, which must outlive it.
+class BinaryTopDictionary {
+public:
+    static std::optional<BinaryTopDictionary> open(std::string_view data, std::string& error);
+    // The member's value; nothing when there is no such key or its value cannot be read.
+    std::optional<PropertyList> objectForKey(std::string_view key) const;
+
+    // A key's length class: its length up to 253 bytes, 254 for any longer one, and 255 for a key
+    // that must be read to be compared (stored as UTF-16, or holding bytes that are not ASCII).
+    // A lookup passes over the keys whose class cannot match without reading them.
+    static constexpr uint8_t kReadToCompare = 255;
+    static uint8_t lengthClass(uint64_t n) { return static_cast<uint8_t>(std::min<uint64_t>(n, 254)); }
+
+private:
+    BinaryTopDictionary(std::string_view data, std::shared_ptr<const std::vector<uint8_t>> lengths)
+        : data_(data), lengths_(std::move(lengths)) {}
+    std::string_view data_;
+    std::shared_ptr<const std::vector<uint8_t>> lengths_;  // each member's key length class
+};
+
 // The whole XML document, or nothing and the reason (a null value, a date out of range).
 std::optional<std::string> writeXMLPropertyList(const PropertyList& value, std::string& error);
 std::optional<std::string> writeBinaryPropertyList(const PropertyList& value, std::string& error);

@@ -1,5 +1,6 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace foundation;
+using testsupport::marker;
 
 namespace {
 
@@ -113,6 +115,55 @@ TEST_F(UserDefaultsTest, EveryChangeOfTheFileIsSeenByTheNextRead) {
     EXPECT_EQ(d.stringForKey("k"), "aaaa");
     d.setObject(PropertyList("bbbb"), "k");
     EXPECT_EQ(d.stringForKey("k"), "bbbb");
+}
+
+// A suite in the binary form is read one key at a time: each key reads as a whole read of the file
+// gives it, and a key whose own value is damaged reads as absent without hiding the others.
+TEST_F(UserDefaultsTest, BinarySuitesReadEachKeyAsAWholeReadWould) {
+    using namespace std::string_literals;
+    const std::string longKey(300, 'L');
+    const std::string keys =
+        marker(0xD, 7) + "\x01\x02\x03\x04\x05\x06\x07"s + "\x08\x09\x0A\x0B\x0C\x0D\x0E"s;
+    const std::string suite = testsupport::binaryPlist({
+        keys, "\x51k"s, "\x51k"s, "\x61\x00\xE9"s, "\x52" "a\xFF"s, marker(0x5, 300) + longKey, "\x53" "bad"s,
+        "\x52ok"s,                                                           // the keys
+        "\x10\x01"s, "\x10\x02"s, "\x53yes"s, "\x09"s, "\x10\x2A"s, "\x75"s, "\x09"s});  // their values
+    const std::string noStringKey = testsupport::binaryPlist({"\xD2\x01\x02\x03\x04"s, "\x51k"s, "\x10\x07"s, "\x09"s, "\x09"s});
+    const std::string topArray = testsupport::binaryPlist({"\xA1\x01"s, "\x09"s});
+    using Expected = std::vector<std::pair<std::string, std::optional<PropertyList>>>;
+    struct Case { const char* name; std::string bytes; Expected expected; };
+    const Case cases[] = {
+        {"keys of every kind", suite,
+         Expected{{"k", PropertyList(2)},  // the last of equal keys
+                  {"\xC3\xA9", PropertyList("yes")},
+                  {"a\xEF\xBF\xBD", PropertyList(true)},
+                  {longKey, PropertyList(42)},
+                  {"bad", std::nullopt},
+                  {"ok", PropertyList(true)},
+                  {"missing", std::nullopt},
+                  {"a", std::nullopt}}},
+        {"a key that is no string", noStringKey, Expected{{"k", std::nullopt}}},
+        {"an array at the top", topArray, Expected{{"k", std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(suitePath().parent_path());
+        std::ofstream(suitePath(), std::ios::binary | std::ios::trunc) << c.bytes;
+        NSUserDefaults d("group.test");
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [key, value] : c.expected) {
+                SCOPED_TRACE(key.substr(0, 20));
+                EXPECT_EQ(d.objectForKey(key), value);
+            }
+        }
+    }
+    // Where the whole file reads, every key reads as it does there.
+    writeSuite({{"a", 1}, {"b", PropertyList::Array{"x", 2.5}}, {"c", PropertyList::Dictionary{{"d", true}}}});
+    NSUserDefaults d("group.test");
+    const auto whole = PropertyListSerialization::readFile(suitePath());
+    ASSERT_TRUE(whole);
+    for (const auto& [key, value] : whole.value->asDictionary()) EXPECT_EQ(d.objectForKey(key), value) << key;
+    EXPECT_EQ(d.dictionaryRepresentation(), whole.value->asDictionary());
 }
 
 TEST_F(UserDefaultsTest, WritesKeepOtherKeysAndLandInTheSuiteFile) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TextEncoding.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UTF16.h"
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 
 using namespace foundation;
+using testsupport::binaryPlist;
+using testsupport::marker;
 
 namespace {
 
@@ -99,45 +102,6 @@ TEST(PropertyList, DamagedInputGivesAnErrorNeverACrash) {
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData(""));
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData("not a plist"));
 }
-
-namespace {
-
-// A binary property list from its objects (each already encoded, with one-byte references); the
-// first object is the top. Offsets take one byte while they fit in one, else two.
-std::string binaryPlist(const std::vector<std::string>& objects) {
-    std::string out = "bplist00";
-    std::vector<size_t> offsets;
-    for (const auto& o : objects) {
-        offsets.push_back(out.size());
-        out += o;
-    }
-    const size_t offsetSize = out.size() <= 0xFF ? 1 : 2;
-    const size_t tableOffset = out.size();
-    for (size_t off : offsets) {
-        if (offsetSize == 2) out += static_cast<char>(off >> 8);
-        out += static_cast<char>(off);
-    }
-    auto be8 = [](uint64_t v) {
-        std::string b(8, '\0');
-        for (int i = 7; i >= 0; --i, v >>= 8) b[static_cast<size_t>(i)] = static_cast<char>(v & 0xFF);
-        return b;
-    };
-    std::string trailer(6, '\0');
-    trailer += static_cast<char>(offsetSize);
-    trailer += '\x01';  // reference size
-    return out + trailer + be8(objects.size()) + be8(0) + be8(tableOffset);
-}
-
-// The marker of an object of `kind` (the high nibble) holding `n` items or bytes.
-std::string marker(unsigned kind, size_t n) {
-    std::string out;
-    if (n < 15) return std::string(1, static_cast<char>(kind << 4 | n));
-    out += static_cast<char>(kind << 4 | 0x0F);
-    if (n <= 0xFF) return out + '\x10' + static_cast<char>(n);
-    return out + '\x11' + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
-}
-
-}  // namespace
 
 TEST(PropertyList, HandMadeBinaryObjects) {
     using namespace std::string_literals;
