@@ -40,10 +40,14 @@ struct FileIdentity {
 
 int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
+FileIdentity identityOf(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
 std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return identityOf(st);
 }
 
 // File times advance in steps: with the kernel's clock tick (some milliseconds) where a file
@@ -74,9 +78,10 @@ std::string lower(std::string s) {
 struct NSUserDefaults::Snapshot {
     std::filesystem::path path;
     FileIdentity identity;
-    std::string bytes;  // the file as read; a binary suite's members are read from it when asked for
-    // Whether the file's times vouch for these bytes: changed within the racy span of a read, the
-    // file is compared byte for byte until they do.
+    // The file as opened: a binary suite's parts are read from it as lookups need them.
+    std::unique_ptr<FileBlocks> file;
+    // Whether the file's times vouch for what was read: a file changed within the racy span is
+    // read whole and compared byte for byte at each use until they do.
     bool vouched = false;
     // A suite in the binary form, as the platform writes them, is read one member at a time: a
     // few keys of a large suite cost no more than a small suite. An XML one is read whole.
@@ -84,6 +89,10 @@ struct NSUserDefaults::Snapshot {
     std::map<std::string, std::optional<PropertyList>, std::less<>> members;  // read so far
     std::optional<PropertyList::Dictionary> whole;
 
+    std::string_view bytes() {
+        file->load(0, file->view().size());
+        return file->view();
+    }
     std::optional<PropertyList> member(const std::string& key) {
         if (!binary) {
             const auto& all = everything();
@@ -95,7 +104,7 @@ struct NSUserDefaults::Snapshot {
         return it->second;
     }
     const PropertyList::Dictionary& everything() {
-        if (!whole) whole = parse(bytes);
+        if (!whole) whole = parse(std::string(bytes()));
         return *whole;
     }
 };
@@ -110,30 +119,29 @@ std::shared_ptr<NSUserDefaults::Snapshot> NSUserDefaults::current() const {
         snapshot_.reset();
         return nullptr;
     }
-    // The identity is taken before the read: a file replaced in between is read again next time.
-    FileContents contents;
-    bool read = false;
     if (snapshot_ && snapshot_->path == *path && snapshot_->identity == *identity) {
         if (snapshot_->vouched) return snapshot_;
-        contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
-        read = true;
-        if (contents.bytes && *contents.bytes == snapshot_->bytes) {
+        auto contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
+        if (contents.bytes && *contents.bytes == snapshot_->bytes()) {
             snapshot_->vouched = !changedRecently(*identity);
             return snapshot_;
         }
     }
-    if (!read) contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
-    if (!contents.bytes) {
+    std::string error;
+    auto file = FileBlocks::open(*path, PropertyListSerialization::kMaxFileBytes, error);
+    if (!file) {
         snapshot_.reset();
         return nullptr;
     }
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->path = *path;
-    snapshot->identity = *identity;
-    snapshot->bytes = std::move(*contents.bytes);
-    snapshot->vouched = !changedRecently(*identity);
-    std::string error;
-    snapshot->binary = propertylist::BinaryTopDictionary::open(snapshot->bytes, error);
+    // The identity of the file opened: one renamed over the path since is read next time.
+    snapshot->identity = identityOf(file->status());
+    snapshot->file = std::move(file);
+    snapshot->vouched = !changedRecently(snapshot->identity);
+    if (!snapshot->vouched) snapshot->bytes();  // kept whole, to compare with
+    const std::string_view data = snapshot->file->view();
+    snapshot->binary = propertylist::BinaryTopDictionary::open(data, error, snapshot->file.get());
     snapshot_ = std::move(snapshot);
     return snapshot_;
 }

@@ -4,8 +4,8 @@
 // changed: the suite keeps what it read with the file's identity (device, inode, size, change
 // times), and a file changed so recently that its times cannot tell two versions apart is compared
 // byte for byte before its values are used again. A suite in the binary form is read one key at a
-// time, each when first asked for, so that unrelated data in a large suite costs next to nothing;
-// a key whose own value is damaged reads as absent. Every write rewrites the file atomically. A suite
+// time, each when first asked for, from the parts of the file that key needs, so that unrelated
+// data in a large suite costs next to nothing; a key whose own value is damaged reads as absent. Every write rewrites the file atomically. A suite
 // whose container is unknown reads as empty and ignores writes. Any thread.
 #pragma once
 

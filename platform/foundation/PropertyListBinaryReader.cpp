@@ -1,6 +1,7 @@
 // The binary form of property lists ("bplist00"), read with every offset and length checked.
 #include "platform/foundation/PropertyListFormats.h"
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/TextEncoding.h"
 
 #include <algorithm>
@@ -16,7 +17,9 @@ namespace {
 // budget bounds what shared references can make of a few bytes.
 class BinaryReader {
 public:
-    BinaryReader(std::string_view data, std::string& error) : d_(data), error_(error), budget_(data.size()) {}
+    // `blocks`, when given, holds `data` and loads each part of it before it is looked at.
+    BinaryReader(std::string_view data, std::string& error, FileBlocks* blocks = nullptr)
+        : d_(data), error_(error), blocks_(blocks), budget_(data.size()) {}
 
     bool read(PropertyList& out) { return trailer() && object(top_, out, 0); }
 
@@ -45,8 +48,10 @@ public:
             uint64_t n;
             if (!length(at, marker & 0x0F, n)) return false;
             const bool plain = (marker >> 4) == 0x5 && within(at, n) &&
-                               std::all_of(d_.begin() + at, d_.begin() + at + n,
-                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+                               [](std::string_view raw) {
+                                   return std::all_of(raw.begin(), raw.end(),
+                                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+                               }(bytesAt(at, static_cast<size_t>(n)));
             lengths[i] = plain ? BinaryTopDictionary::lengthClass(n) : BinaryTopDictionary::kReadToCompare;
         }
         return true;
@@ -104,18 +109,27 @@ private:
         if (!length(at, marker & 0x0F, n)) return false;
         if ((marker >> 4) == 0x5) {
             if (!within(at, n)) return false;
-            return validUTF8(d_.substr(at, static_cast<size_t>(n))) == key;
+            return validUTF8(bytesAt(at, static_cast<size_t>(n))) == key;
         }
         if (n > tableOffset_ || !within(at, n * 2)) return false;
-        return utf16ToUTF8(d_.substr(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian) == key;
+        return utf16ToUTF8(bytesAt(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian) == key;
     }
 
     bool fail(const char* why) {
         if (error_.empty()) error_ = why;
         return false;
     }
-    uint8_t byte(size_t at) const { return static_cast<uint8_t>(d_[at]); }
+    uint8_t byte(size_t at) const {
+        if (blocks_) blocks_->load(at, 1);
+        return static_cast<uint8_t>(d_[at]);
+    }
+    // The bytes [at, at + n), checked to lie within the data.
+    std::string_view bytesAt(size_t at, size_t n) const {
+        if (blocks_) blocks_->load(at, n);
+        return d_.substr(at, n);
+    }
     uint64_t be(size_t at, size_t n) const {
+        if (blocks_) blocks_->load(at, n);
         uint64_t v = 0;
         for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
         return v;
@@ -215,7 +229,7 @@ private:
             uint64_t n;
             if (!length(at, low, n) || !within(at, n)) return fail("truncated data");
             if (!budget_.bytes(n)) return fail("property list too large for its size");
-            const auto* p = reinterpret_cast<const uint8_t*>(d_.data() + at);
+            const auto* p = reinterpret_cast<const uint8_t*>(bytesAt(at, static_cast<size_t>(n)).data());
             out = PropertyList(PropertyList::Data(p, p + n));
             return true;
         }
@@ -223,12 +237,12 @@ private:
             // Meant to be ASCII; other bytes read as UTF-8 where they form it, U+FFFD elsewhere.
             uint64_t n;
             if (!length(at, low, n) || !within(at, n)) return fail("truncated string");
-            return text(validUTF8(d_.substr(at, static_cast<size_t>(n))), out);
+            return text(validUTF8(bytesAt(at, static_cast<size_t>(n))), out);
         }
         case 0x6: {
             uint64_t n;
             if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2)) return fail("truncated string");
-            return text(utf16ToUTF8(d_.substr(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian), out);
+            return text(utf16ToUTF8(bytesAt(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian), out);
         }
         case 0x8: {
             const size_t size = size_t{low} + 1;
@@ -273,6 +287,7 @@ private:
 
     std::string_view d_;
     std::string& error_;
+    FileBlocks* blocks_;
     Budget budget_;
     size_t offsetSize_ = 0, refSize_ = 0;
     uint64_t count_ = 0, top_ = 0;
@@ -281,22 +296,24 @@ private:
 
 }  // namespace
 
-std::optional<BinaryTopDictionary> BinaryTopDictionary::open(std::string_view data, std::string& error) {
+std::optional<BinaryTopDictionary> BinaryTopDictionary::open(std::string_view data, std::string& error,
+                                                            FileBlocks* blocks) {
+    if (blocks) blocks->load(0, 8);
     if (!data.starts_with("bplist00")) {
         error = "not a binary property list";
         return std::nullopt;
     }
     auto lengths = std::make_shared<std::vector<uint8_t>>();
-    if (!BinaryReader(data, error).topKeyLengths(*lengths)) return std::nullopt;
-    return BinaryTopDictionary(data, std::move(lengths));
+    if (!BinaryReader(data, error, blocks).topKeyLengths(*lengths)) return std::nullopt;
+    return BinaryTopDictionary(data, std::move(lengths), blocks);
 }
 
 std::optional<PropertyList> BinaryTopDictionary::objectForKey(std::string_view key) const {
     std::string error;
     std::optional<uint64_t> member;
     PropertyList value;
-    if (!BinaryReader(data_, error).topMemberNamed(key, *lengths_, member) || !member) return std::nullopt;
-    if (!BinaryReader(data_, error).topValue(*member, value)) return std::nullopt;
+    if (!BinaryReader(data_, error, blocks_).topMemberNamed(key, *lengths_, member) || !member) return std::nullopt;
+    if (!BinaryReader(data_, error, blocks_).topValue(*member, value)) return std::nullopt;
     return value;
 }
 

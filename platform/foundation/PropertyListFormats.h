@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace foundation {
+class FileBlocks;
+}
+
 namespace foundation::propertylist {
 
 // Nesting deeper than this is refused by the readers and the writers alike.
@@ -62,10 +66,12 @@ std::optional<PropertyList> readBinaryPropertyList(std::string_view data, std::s
 // wants a few keys of a large file (a defaults suite) without building the rest. It opens only
 // where a whole read could begin: the top object a dictionary whose keys are all strings. Each
 // member reads as a whole read gives it (the last of equal keys), under a budget of its own. It
-// refers to the bytes it was opened on, which must outlive it.
+// refers to the bytes it was opened on, which must outlive it: bytes in memory, or those of a file
+// whose blocks are read as a lookup needs them (`blocks`, whose view is `data`).
 class BinaryTopDictionary {
 public:
-    static std::optional<BinaryTopDictionary> open(std::string_view data, std::string& error);
+    static std::optional<BinaryTopDictionary> open(std::string_view data, std::string& error,
+                                                   FileBlocks* blocks = nullptr);
     // The member's value; nothing when there is no such key or its value cannot be read.
     std::optional<PropertyList> objectForKey(std::string_view key) const;
 
@@ -76,10 +82,11 @@ public:
     static uint8_t lengthClass(uint64_t n) { return static_cast<uint8_t>(std::min<uint64_t>(n, 254)); }
 
 private:
-    BinaryTopDictionary(std::string_view data, std::shared_ptr<const std::vector<uint8_t>> lengths)
-        : data_(data), lengths_(std::move(lengths)) {}
+    BinaryTopDictionary(std::string_view data, std::shared_ptr<const std::vector<uint8_t>> lengths, FileBlocks* blocks)
+        : data_(data), lengths_(std::move(lengths)), blocks_(blocks) {}
     std::string_view data_;
     std::shared_ptr<const std::vector<uint8_t>> lengths_;  // each member's key length class
+    FileBlocks* blocks_;
 };
 
 // The whole XML document, or nothing and the reason (a null value, a date out of range).
