@@ -23,6 +23,7 @@ protected:
         std::filesystem::create_directories(suitePath().parent_path());
         ASSERT_TRUE(PropertyListSerialization::writeFile(suitePath(), PropertyList(values), PropertyListFormat::binary));
     }
+    testsupport::ScopedEnvironment environment;  // the container override ends with the test
     testsupport::TempDir dir;
 };
 
