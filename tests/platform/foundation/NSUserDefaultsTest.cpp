@@ -1,14 +1,17 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/Mutations.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 using namespace foundation;
 using testsupport::marker;
@@ -165,6 +168,53 @@ TEST_F(UserDefaultsTest, BinarySuitesReadEachKeyAsAWholeReadWould) {
     ASSERT_TRUE(whole);
     for (const auto& [key, value] : whole.value->asDictionary()) EXPECT_EQ(d.objectForKey(key), value) << key;
     EXPECT_EQ(d.dictionaryRepresentation(), whole.value->asDictionary());
+}
+
+// Damaged variants of a binary suite: each key reads without a crash, and as the whole read gives
+// it wherever the whole file reads. The files are left to age past the span in which a change
+// could hide from their times, so that the suites read them in parts, as they read a suite the
+// host app wrote a while ago.
+TEST_F(UserDefaultsTest, DamagedBinarySuitesReadKeyByKeySafely) {
+    const PropertyList::Dictionary values{
+        {"calculatorfinish", true}, {"last_water_serving", 2}, {"custom_language_code", "de"},
+        {"widget_types", PropertyList::Dictionary{{"a", PropertyList::Array{1, "x"}}}}, {"kJuskDay", NSDate(8e8)}};
+    const std::string seed = *PropertyListSerialization::dataWithPropertyList(PropertyList(values), PropertyListFormat::binary);
+    std::filesystem::create_directories(suitePath().parent_path());
+    const auto variants = testsupport::mutations(seed, 20, 400);
+    auto suiteName = [](size_t i) { return "group.variant" + std::to_string(i); };
+    for (size_t i = 0; i < variants.size(); ++i)
+        std::ofstream(suitePath().parent_path() / (suiteName(i) + ".plist"), std::ios::binary) << variants[i];
+    // And a large one, whose values lie in parts of the file far from their keys.
+    PropertyList::Dictionary large;
+    for (int i = 0; i < 3000; ++i) large["key" + std::to_string(i)] = "value " + std::to_string(i);
+    large["long"] = std::string(200000, 'w') + "end";
+    large["list"] = PropertyList::Array{std::string(70000, 'x'), PropertyList::Data(70000, 7), 5};
+    ASSERT_TRUE(PropertyListSerialization::writeFile(suitePath().parent_path() / "group.large.plist", PropertyList(large),
+                                                     PropertyListFormat::binary));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    NSUserDefaults largeSuite("group.large");
+    for (const char* key : {"list", "key2999", "long", "key0", "missing"}) {
+        auto it = large.find(key);
+        EXPECT_EQ(largeSuite.objectForKey(key), it == large.end() ? std::nullopt : std::optional<PropertyList>(it->second))
+            << key;
+    }
+    EXPECT_EQ(largeSuite.dictionaryRepresentation(), large);
+    size_t agreed = 0;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE("variant " + std::to_string(i));
+        NSUserDefaults d(suiteName(i));
+        const auto whole = PropertyListSerialization::propertyListWithData(variants[i]);
+        for (const auto& [key, value] : values) {
+            const auto read = d.objectForKey(key);
+            if (whole && whole.value->isDictionary()) {
+                const PropertyList* expected = whole.value->objectForKey(key);
+                EXPECT_EQ(read, expected ? std::optional<PropertyList>(*expected) : std::nullopt) << key;
+                ++agreed;
+            }
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(agreed, 100u);
 }
 
 TEST_F(UserDefaultsTest, WritesKeepOtherKeysAndLandInTheSuiteFile) {
