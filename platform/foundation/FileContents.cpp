@@ -112,7 +112,7 @@ FileBlocks::FileBlocks(int fd, const struct stat& status)
 
 FileBlocks::~FileBlocks() { ::close(fd_); }
 
-void FileBlocks::load(size_t at, size_t n) {
+void FileBlocks::loadBlocks(size_t at, size_t n) {
     if (n == 0 || at >= size_) return;
     const size_t last = std::min(at + n, size_) - 1;
     for (size_t block = at / kBlock; block <= last / kBlock; ++block) {

@@ -44,9 +44,14 @@ public:
     // The file's bytes; only those of the blocks loaded so far are meaningful.
     std::string_view view() const { return {bytes_.get(), size_}; }
     // Loads the blocks that hold [at, at + n) (within the file).
-    void load(size_t at, size_t n);
+    void load(size_t at, size_t n) {
+        // Most calls ask for a few bytes of a block loaded already.
+        if (n != 0 && at < size_ && n <= size_ - at && at / kBlock == (at + n - 1) / kBlock && loaded_[at / kBlock]) return;
+        loadBlocks(at, n);
+    }
 
 private:
+    void loadBlocks(size_t at, size_t n);
     static constexpr size_t kBlock = size_t{1} << 16;
     FileBlocks(int fd, const struct stat& status);
     int fd_;
