@@ -4,6 +4,7 @@
 #include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/foundation/NSUUID.h"
 
 #include <cerrno>
 #include <cmath>
@@ -113,6 +114,9 @@ std::optional<std::string> NSManagedObject::stringForKey(std::string_view key) c
     fire();
     const auto& v = values_[slot(a)];
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* d = std::get_if<NSData>(&v); d && a->attributeType == NSAttributeType::NSUUIDAttributeType) {
+        if (auto id = foundation::NSUUID::fromBytes(d->data(), d->size())) return id->UUIDString();
+    }
     return std::nullopt;
 }
 
@@ -252,6 +256,14 @@ std::optional<AttributeValue> convert(const AttributeValue& v, const NSAttribute
         if (const auto* d = std::get_if<NSData>(&v)) return AttributeValue(*d);
         if (const auto* s = std::get_if<std::string>(&v)) return AttributeValue(NSData(s->begin(), s->end()));
         return std::nullopt;
+    case T::NSUUIDAttributeType: {
+        // Kept as the store keeps it, its 16 bytes; given as those or as its text.
+        std::optional<foundation::NSUUID> id;
+        if (const auto* d = std::get_if<NSData>(&v)) id = foundation::NSUUID::fromBytes(d->data(), d->size());
+        if (const auto* s = std::get_if<std::string>(&v)) id = foundation::NSUUID::fromString(*s);
+        if (!id) return std::nullopt;
+        return AttributeValue(NSData(id->bytes().begin(), id->bytes().end()));
+    }
     default:
         if (const auto* s = std::get_if<std::string>(&v)) return AttributeValue(*s);
         if (const auto* n = std::get_if<foundation::NSNumber>(&v)) return AttributeValue(n->stringValue());

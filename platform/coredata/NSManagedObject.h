@@ -6,7 +6,9 @@
 //   - numbers (Integer 16/32/64, Boolean, Double, Float, Decimal) as foundation::NSNumber, absent
 //     when the store holds NULL; booleans come back as boolean numbers, Float attributes are kept
 //     in single precision;
-//   - String, UUID and URI attributes as std::optional<std::string>;
+//   - String and URI attributes as std::optional<std::string>;
+//   - UUID attributes as their 16 bytes (dataForKey), as the store keeps them, or their upper-case
+//     text "E621E1F8-C36C-495A-93FC-0C247A3E6E5F" (stringForKey); they are set from either;
 //   - Date attributes as std::optional<foundation::NSDate> (seconds since 2001 in the store);
 //   - Binary attributes as std::optional<NSData>;
 //   - a to-one relationship as the related object (nullptr when none);

@@ -1,7 +1,7 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 
 #include "platform/foundation/FileContents.h"
-#include "platform/foundation/TextEncoding.h"
+#include "platform/foundation/XMLElementTree.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,187 +12,6 @@
 namespace coredata {
 
 namespace {
-
-// A small reader for the model-definition XML: elements, attributes, comments, processing
-// instructions and the five predefined entities (plus numeric references). Text content is
-// ignored: the format keeps everything in attributes.
-struct XmlElement {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<XmlElement> children;
-
-    const std::string* attribute(std::string_view key) const {
-        for (const auto& a : attributes)
-            if (a.first == key) return &a.second;
-        return nullptr;
-    }
-    std::string attributeOr(std::string_view key, std::string fallback = {}) const {
-        const std::string* v = attribute(key);
-        return v ? *v : fallback;
-    }
-};
-
-class XmlReader {
-public:
-    explicit XmlReader(std::string_view text) : s_(text) {}
-
-    bool parseDocument(XmlElement& root, std::string& error) {
-        skipMisc();
-        if (!parseElement(root, 0)) {
-            error = error_.empty() ? "malformed XML" : error_;
-            return false;
-        }
-        skipMisc();
-        if (pos_ != s_.size()) {
-            error = "unexpected content after the root element";
-            return false;
-        }
-        return true;
-    }
-
-private:
-    bool fail(std::string message) {
-        if (error_.empty()) error_ = message + " at offset " + std::to_string(pos_);
-        return false;
-    }
-    bool starts(std::string_view p) const { return s_.substr(pos_, p.size()) == p; }
-    void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
-    }
-    // Whitespace, comments, processing instructions and a doctype.
-    void skipMisc() {
-        for (;;) {
-            skipSpace();
-            if (starts("<!--")) {
-                size_t e = s_.find("-->", pos_ + 4);
-                pos_ = e == std::string_view::npos ? s_.size() : e + 3;
-            } else if (starts("<?")) {
-                size_t e = s_.find("?>", pos_ + 2);
-                pos_ = e == std::string_view::npos ? s_.size() : e + 2;
-            } else if (starts("<!DOCTYPE")) {
-                size_t e = s_.find('>', pos_);
-                pos_ = e == std::string_view::npos ? s_.size() : e + 1;
-            } else {
-                return;
-            }
-        }
-    }
-    static bool nameChar(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
-    }
-    bool parseName(std::string& out) {
-        size_t start = pos_;
-        while (pos_ < s_.size() && nameChar(s_[pos_])) ++pos_;
-        if (pos_ == start) return fail("expected a name");
-        out.assign(s_.substr(start, pos_ - start));
-        return true;
-    }
-    bool decode(std::string_view raw, std::string& out) {
-        out.clear();
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] != '&') {
-                out += raw[i];
-                continue;
-            }
-            size_t semi = raw.find(';', i);
-            if (semi == std::string_view::npos) return fail("unterminated entity");
-            std::string_view ent = raw.substr(i + 1, semi - i - 1);
-            if (ent == "amp") out += '&';
-            else if (ent == "lt") out += '<';
-            else if (ent == "gt") out += '>';
-            else if (ent == "quot") out += '"';
-            else if (ent == "apos") out += '\'';
-            else if (ent.size() > 1 && ent[0] == '#') {
-                uint32_t cp = 0;
-                bool hex = ent[1] == 'x' || ent[1] == 'X';
-                std::string_view digits = ent.substr(hex ? 2 : 1);
-                if (digits.empty() || digits.size() > 8) return fail("bad character reference");
-                for (char c : digits) {
-                    int d;
-                    if (c >= '0' && c <= '9') d = c - '0';
-                    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-                    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-                    else return fail("bad character reference");
-                    cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-                }
-                if (cp == 0 || cp > 0x10FFFF) return fail("bad character reference");
-                foundation::appendUTF8(out, cp);
-            } else {
-                return fail("unknown entity");
-            }
-            i = semi;
-        }
-        return true;
-    }
-    bool parseElement(XmlElement& el, int depth) {
-        if (depth > 64) return fail("elements nested too deeply");
-        if (!starts("<")) return fail("expected an element");
-        ++pos_;
-        if (!parseName(el.name)) return false;
-        for (;;) {
-            skipSpace();
-            if (starts("/>")) {
-                pos_ += 2;
-                return true;
-            }
-            if (starts(">")) {
-                ++pos_;
-                break;
-            }
-            std::string key;
-            if (!parseName(key)) return false;
-            skipSpace();
-            if (!starts("=")) return fail("expected '='");
-            ++pos_;
-            skipSpace();
-            if (pos_ >= s_.size() || (s_[pos_] != '"' && s_[pos_] != '\'')) return fail("expected a quoted value");
-            char q = s_[pos_++];
-            size_t end = s_.find(q, pos_);
-            if (end == std::string_view::npos) return fail("unterminated attribute value");
-            std::string value;
-            if (!decode(s_.substr(pos_, end - pos_), value)) return false;
-            pos_ = end + 1;
-            el.attributes.emplace_back(std::move(key), std::move(value));
-        }
-        // Content: child elements, text (ignored), comments, CDATA (ignored).
-        for (;;) {
-            size_t lt = s_.find('<', pos_);
-            if (lt == std::string_view::npos) return fail("unterminated element <" + el.name + ">");
-            pos_ = lt;
-            if (starts("</")) {
-                pos_ += 2;
-                std::string closing;
-                if (!parseName(closing)) return false;
-                if (closing != el.name) return fail("mismatched closing tag </" + closing + ">");
-                skipSpace();
-                if (!starts(">")) return fail("expected '>'");
-                ++pos_;
-                return true;
-            }
-            if (starts("<!--")) {
-                size_t e = s_.find("-->", pos_ + 4);
-                if (e == std::string_view::npos) return fail("unterminated comment");
-                pos_ = e + 3;
-            } else if (starts("<![CDATA[")) {
-                size_t e = s_.find("]]>", pos_);
-                if (e == std::string_view::npos) return fail("unterminated CDATA");
-                pos_ = e + 3;
-            } else if (starts("<?")) {
-                size_t e = s_.find("?>", pos_);
-                if (e == std::string_view::npos) return fail("unterminated processing instruction");
-                pos_ = e + 2;
-            } else {
-                el.children.emplace_back();
-                if (!parseElement(el.children.back(), depth + 1)) return false;
-            }
-        }
-    }
-
-    std::string_view s_;
-    size_t pos_ = 0;
-    std::string error_;
-};
 
 bool yes(const std::string& v) {
     return v == "YES" || v == "yes" || v == "true" || v == "1";
@@ -318,12 +137,14 @@ std::shared_ptr<const NSManagedObjectModel> NSManagedObjectModel::modelWithXML(s
 }
 
 std::string NSManagedObjectModel::load(std::string_view xml) {
-    XmlElement root;
-    std::string err;
-    if (!XmlReader(xml).parseDocument(root, err)) return err;
+    // The model keeps everything in attributes, some levels deep.
+    constexpr size_t kMaxModelDepth = 64;
+    foundation::XMLElementTree tree = foundation::readXMLElementTree(xml, kMaxModelDepth);
+    if (!tree.root) return "malformed model: " + tree.error;
+    const foundation::XMLElement& root = *tree.root;
     if (root.name != "model") return "the root element is <" + root.name + ">, not <model>";
     std::set<std::string> names;
-    for (const XmlElement& el : root.children) {
+    for (const foundation::XMLElement& el : root.children) {
         if (el.name == "entity") {
             auto entity = std::make_unique<NSEntityDescription>();
             entity->name_ = el.attributeOr("name");
@@ -332,7 +153,7 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
             entity->className_ = el.attributeOr("representedClassName", entity->name_);
             entity->superName_ = el.attributeOr("parentEntity");
             entity->abstract_ = yes(el.attributeOr("isAbstract"));
-            for (const XmlElement& p : el.children) {
+            for (const foundation::XMLElement& p : el.children) {
                 if (p.name == "attribute") {
                     NSAttributeDescription a;
                     a.name = p.attributeOr("name");
@@ -367,7 +188,7 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
                 } else if (p.name == "fetchIndex") {
                     NSFetchIndexDescription idx;
                     idx.name = p.attributeOr("name");
-                    for (const XmlElement& e : p.children) {
+                    for (const foundation::XMLElement& e : p.children) {
                         if (e.name != "fetchIndexElement") continue;
                         idx.elements.push_back({e.attributeOr("property"), e.attributeOr("order", "ascending") != "descending"});
                     }
@@ -379,7 +200,7 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
             entities_.push_back(std::move(entity));
         } else if (el.name == "configuration") {
             std::vector<std::string> members;
-            for (const XmlElement& m : el.children)
+            for (const foundation::XMLElement& m : el.children)
                 if (m.name == "memberEntity") members.push_back(m.attributeOr("name"));
             configurations_.emplace_back(el.attributeOr("name"), std::move(members));
         }

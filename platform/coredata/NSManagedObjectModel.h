@@ -17,7 +17,8 @@
 //   </model>
 //
 // attributeType is one of "Integer 16", "Integer 32", "Integer 64", "Boolean", "Double", "Float",
-// "Decimal", "Date", "String", "Binary", "UUID", "URI" (UUID and URI are kept as strings);
+// "Decimal", "Date", "String", "Binary", "UUID", "URI" (a UUID is kept as a 16-byte blob, as the
+// platform's store keeps it; a URI as a string);
 // "Transformable" (values archived by a transformer) is refused. A property is optional only where
 // the XML says optional="YES"; without it the property is required.
 // Every to-many relationship needs a to-one inverse (the store keeps a relationship as a column on

@@ -67,6 +67,13 @@ AttributeValue readValue(sqlite3_stmt* st, int col, const NSAttributeDescription
         int n = sqlite3_column_bytes(st, col);
         return NSData(p, p + n);
     }
+    case NSAttributeType::NSUUIDAttributeType: {
+        // Sixteen bytes, as the platform keeps them; opening the store refused any other value,
+        // so one that a writer slipped in since reads as nothing rather than as some other text.
+        if (sqlite3_column_type(st, col) != SQLITE_BLOB || sqlite3_column_bytes(st, col) != 16) return std::monostate{};
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
+        return NSData(p, p + 16);
+    }
     default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
         int n = sqlite3_column_bytes(st, col);

@@ -28,7 +28,8 @@ const char* columnType(NSAttributeType t) {
     case NSAttributeType::NSDoubleAttributeType:
     case NSAttributeType::NSFloatAttributeType: return "FLOAT";
     case NSAttributeType::NSDateAttributeType: return "TIMESTAMP";
-    case NSAttributeType::NSBinaryDataAttributeType: return "BLOB";
+    case NSAttributeType::NSBinaryDataAttributeType:
+    case NSAttributeType::NSUUIDAttributeType: return "BLOB";
     default: return "VARCHAR";
     }
 }
@@ -83,6 +84,22 @@ std::optional<std::string> metadataPropertyList(const NSManagedObjectModel& mode
     root.emplace("NSStoreType", NSSQLiteStoreType);
     root.emplace("NSStoreUUID", identifier);
     return foundation::PropertyListSerialization::dataWithPropertyList(root, foundation::PropertyListFormat::binary, error);
+}
+
+// What the first value of `column` that is not a UUID's 16 bytes is ("a blob of 15 bytes", "a
+// value of type text"), into `misfit`; empty when there is none. False when the column cannot be read.
+bool uuidColumnMisfit(sqlite3* db, const std::string& table, const std::string& column, std::string& misfit) {
+    const std::string sql = "SELECT typeof(" + column + "), length(" + column + ") FROM " + table + " WHERE " + column +
+                            " IS NOT NULL AND (typeof(" + column + ") <> 'blob' OR length(" + column + ") <> 16) LIMIT 1";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        misfit = kind == "blob" ? "a blob of " + std::to_string(sqlite3_column_int64(st, 1)) + " bytes" : "a value of type " + kind;
+        rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
 }  // namespace
@@ -191,6 +208,16 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
             if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
         for (const TableColumn& c : tableColumns(root))
             if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
+        // A UUID is 16 bytes; any other value in its column would read as a wrong identifier.
+        for (const TableColumn& c : tableColumns(root)) {
+            if (!c.attribute || c.attribute->attributeType != NSAttributeType::NSUUIDAttributeType) continue;
+            std::string misfit;
+            if (!uuidColumnMisfit(db, table, c.name, misfit))
+                return incompatible("the column " + table + "." + c.name + " cannot be read: " + sqlite3_errmsg(db));
+            if (!misfit.empty())
+                return incompatible("the column " + table + "." + c.name + " of the UUID attribute " + c.attribute->name +
+                                    " holds " + misfit + ", not a UUID of 16 bytes");
+        }
     }
     // The entity numbers are the file's own: the platform numbers a model's entities its way, and
     // a store written earlier by this layer may number them otherwise. Rows are told apart by

@@ -13,6 +13,9 @@ namespace {
 
 struct Descriptor {
     int fd = -1;
+    Descriptor() = default;
+    Descriptor(Descriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
@@ -24,9 +27,8 @@ FileContents refused(const std::filesystem::path& path, const std::string& why) 
     return result;
 }
 
-}  // namespace
-
-FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes) {
+// Opens the regular file at `path` of at most `maxBytes` bytes, or says why not in `refusal`.
+Descriptor openRegular(const std::filesystem::path& path, size_t maxBytes, struct stat& info, FileContents& refusal) {
     Descriptor file;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
     do {
@@ -34,25 +36,47 @@ FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes)
     } while (file.fd < 0 && errno == EINTR);
     if (file.fd < 0) {
         const int err = errno;
-        FileContents result = refused(path, std::string("cannot open (") + std::strerror(err) + ")");
-        result.missing = err == ENOENT || err == ENOTDIR;
-        return result;
+        refusal = refused(path, std::string("cannot open (") + std::strerror(err) + ")");
+        refusal.missing = err == ENOENT || err == ENOTDIR;
+        return file;
     }
+    if (::fstat(file.fd, &info) != 0) refusal = refused(path, "cannot inspect");
+    else if (!S_ISREG(info.st_mode)) refusal = refused(path, "not a regular file");
+    else if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        refusal = refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
+    else return file;
+    ::close(file.fd);
+    file.fd = -1;
+    return file;
+}
+
+}  // namespace
+
+FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes) {
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return refused(path, "cannot inspect");
-    if (!S_ISREG(info.st_mode)) return refused(path, "not a regular file");
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-        return refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
-    }
+    FileContents refusal;
+    Descriptor file = openRegular(path, maxBytes, info, refusal);
+    if (file.fd < 0) return refusal;
 
     std::string bytes;
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t used = 0;
     for (;;) {
-        // One byte of headroom past the cap tells a file that grew beyond it while we read.
+        // One byte of headroom past the cap tells a file that grew beyond it while we read. The
+        // size the file had when opened is read in place; only a file that grew since makes the
+        // buffer grow (a probe of one byte first, so that the usual end of file copies nothing).
         if (used == bytes.size()) {
             if (bytes.size() > maxBytes) return refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
+            char probe;
+            ssize_t n;
+            do {
+                n = ::read(file.fd, &probe, 1);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) return refused(path, std::string("cannot read (") + std::strerror(errno) + ")");
+            if (n == 0) break;
             bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
+            bytes[used++] = probe;
+            continue;
         }
         const ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
         if (n < 0) {
@@ -67,6 +91,43 @@ FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes)
     FileContents result;
     result.bytes = std::move(bytes);
     return result;
+}
+
+std::unique_ptr<FileBlocks> FileBlocks::open(const std::filesystem::path& path, size_t maxBytes, std::string& error) {
+    struct stat info {};
+    FileContents refusal;
+    Descriptor file = openRegular(path, maxBytes, info, refusal);
+    if (file.fd < 0) {
+        error = refusal.error;
+        return nullptr;
+    }
+    std::unique_ptr<FileBlocks> blocks(new FileBlocks(file.fd, info));
+    file.fd = -1;  // the blocks own it now
+    return blocks;
+}
+
+FileBlocks::FileBlocks(int fd, const struct stat& status)
+    : fd_(fd), status_(status), size_(static_cast<size_t>(status.st_size)), bytes_(new char[size_ + 1]),
+      loaded_((size_ + kBlock - 1) / kBlock, false) {}
+
+FileBlocks::~FileBlocks() { ::close(fd_); }
+
+void FileBlocks::loadBlocks(size_t at, size_t n) {
+    if (n == 0 || at >= size_) return;
+    const size_t last = std::min(at + n, size_) - 1;
+    for (size_t block = at / kBlock; block <= last / kBlock; ++block) {
+        if (loaded_[block]) continue;
+        const size_t start = block * kBlock, length = std::min(kBlock, size_ - start);
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd_, bytes_.get() + start + done, length - done, static_cast<off_t>(start + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        std::memset(bytes_.get() + start + done, 0, length - done);
+        loaded_[block] = true;
+    }
 }
 
 }  // namespace foundation

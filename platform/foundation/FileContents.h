@@ -6,10 +6,15 @@
 // than the caller's cap instead of reading until memory runs out. Plain function; any thread.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -21,5 +26,39 @@ struct FileContents {
 
 // Reads the whole regular file at `path`, at most `maxBytes` bytes of it.
 FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes);
+
+// A regular file opened through the same door and read in blocks as they are first needed, for a
+// reader that wants a few parts of a large file. The bytes are those of the file that was opened,
+// whatever is renamed over its path since; a block the file no longer holds (it shrank) reads as
+// zeros. Not for concurrent use.
+class FileBlocks {
+public:
+    // The file, of at most `maxBytes` bytes; nothing and the reason in `error` on a refusal.
+    static std::unique_ptr<FileBlocks> open(const std::filesystem::path& path, size_t maxBytes, std::string& error);
+    ~FileBlocks();
+    FileBlocks(const FileBlocks&) = delete;
+    FileBlocks& operator=(const FileBlocks&) = delete;
+
+    // What the file was when opened (device, inode, size, times).
+    const struct stat& status() const { return status_; }
+    // The file's bytes; only those of the blocks loaded so far are meaningful.
+    std::string_view view() const { return {bytes_.get(), size_}; }
+    // Loads the blocks that hold [at, at + n) (within the file).
+    void load(size_t at, size_t n) {
+        // Most calls ask for a few bytes of a block loaded already.
+        if (n != 0 && at < size_ && n <= size_ - at && at / kBlock == (at + n - 1) / kBlock && loaded_[at / kBlock]) return;
+        loadBlocks(at, n);
+    }
+
+private:
+    void loadBlocks(size_t at, size_t n);
+    static constexpr size_t kBlock = size_t{1} << 16;
+    FileBlocks(int fd, const struct stat& status);
+    int fd_;
+    struct stat status_;
+    size_t size_;
+    std::unique_ptr<char[]> bytes_;  // not initialised: a block's pages are touched when it loads
+    std::vector<bool> loaded_;
+};
 
 }  // namespace foundation

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -13,6 +16,11 @@ class NSUUID {
 public:
     // A new random identifier.
     static NSUUID UUID();
+    // The identifier of these 16 bytes (as stores and archives keep it); nothing for another length.
+    static std::optional<NSUUID> fromBytes(const uint8_t* bytes, size_t size);
+    // The identifier that a text of the form 8-4-4-4-12 hexadecimal digits (either case) names;
+    // nothing for any other text.
+    static std::optional<NSUUID> fromString(std::string_view text);
 
     std::string UUIDString() const;
     const std::array<uint8_t, 16>& bytes() const { return bytes_; }

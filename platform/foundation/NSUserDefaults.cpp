@@ -1,10 +1,16 @@
 #include "platform/foundation/NSUserDefaults.h"
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyListFormats.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <mutex>
 
 namespace foundation {
@@ -23,6 +29,45 @@ PropertyList::Dictionary load(const std::optional<std::filesystem::path>& path) 
     return read.value->asDictionary();
 }
 
+// What tells one version of a file from another without reading it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds since 1970
+    bool operator==(const FileIdentity&) const = default;
+};
+
+int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileIdentity identityOf(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return identityOf(st);
+}
+
+// File times advance in steps: with the kernel's clock tick (some milliseconds) where a file
+// system keeps fractions of a second, by whole seconds (or two) where it keeps none. A file changed
+// within a step of now may change again without its times moving.
+bool changedRecently(const FileIdentity& id) {
+    constexpr int64_t kSecond = 1'000'000'000;
+    const bool wholeSeconds = id.modified % kSecond == 0 && id.changed % kSecond == 0;
+    const int64_t span = wholeSeconds ? 2 * kSecond : kSecond / 20;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::max(id.modified, id.changed) > nanoseconds(now) - span;
+}
+
+PropertyList::Dictionary parse(const std::string& bytes) {
+    auto read = PropertyListSerialization::propertyListWithData(bytes);
+    if (!read.value || !read.value->isDictionary()) return {};
+    return std::move(read.value->dictionary());
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -30,7 +75,81 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+struct NSUserDefaults::Snapshot {
+    std::filesystem::path path;
+    FileIdentity identity;
+    // The file as opened: a binary suite's parts are read from it as lookups need them.
+    std::unique_ptr<FileBlocks> file;
+    // Whether the file's times vouch for what was read: a file changed within the racy span is
+    // read whole and compared byte for byte at each use until they do.
+    bool vouched = false;
+    // A suite in the binary form, as the platform writes them, is read one member at a time: a
+    // few keys of a large suite cost no more than a small suite. An XML one is read whole.
+    std::optional<propertylist::BinaryTopDictionary> binary;
+    std::map<std::string, std::optional<PropertyList>, std::less<>> members;  // read so far
+    std::optional<PropertyList::Dictionary> whole;
+
+    std::string_view bytes() {
+        file->load(0, file->view().size());
+        return file->view();
+    }
+    std::optional<PropertyList> member(const std::string& key) {
+        if (!binary) {
+            const auto& all = everything();
+            auto it = all.find(key);
+            return it == all.end() ? std::nullopt : std::optional<PropertyList>(it->second);
+        }
+        auto it = members.find(key);
+        if (it == members.end()) it = members.emplace(key, binary->objectForKey(key)).first;
+        return it->second;
+    }
+    const PropertyList::Dictionary& everything() {
+        if (!whole) whole = parse(std::string(bytes()));
+        return *whole;
+    }
+};
+
 NSUserDefaults::NSUserDefaults(std::string suiteName) : suite_(std::move(suiteName)) {}
+
+std::shared_ptr<NSUserDefaults::Snapshot> NSUserDefaults::current() const {
+    const auto path = plistPath();
+    if (!path) return nullptr;
+    const auto identity = identityOf(*path);
+    if (!identity) {
+        snapshot_.reset();
+        return nullptr;
+    }
+    if (snapshot_ && snapshot_->path == *path && snapshot_->identity == *identity) {
+        if (snapshot_->vouched) return snapshot_;
+        auto contents = readRegularFile(*path, PropertyListSerialization::kMaxFileBytes);
+        if (contents.bytes && *contents.bytes == snapshot_->bytes()) {
+            snapshot_->vouched = !changedRecently(*identity);
+            return snapshot_;
+        }
+    }
+    std::string error;
+    auto file = FileBlocks::open(*path, PropertyListSerialization::kMaxFileBytes, error);
+    if (!file) {
+        snapshot_.reset();
+        return nullptr;
+    }
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->path = *path;
+    // The identity of the file opened: one renamed over the path since is read next time.
+    snapshot->identity = identityOf(file->status());
+    snapshot->file = std::move(file);
+    snapshot->vouched = !changedRecently(snapshot->identity);
+    if (!snapshot->vouched) snapshot->bytes();  // kept whole, to compare with
+    const std::string_view data = snapshot->file->view();
+    snapshot->binary = propertylist::BinaryTopDictionary::open(data, error, snapshot->file.get());
+    snapshot_ = std::move(snapshot);
+    return snapshot_;
+}
+
+void NSUserDefaults::forgetValues() const {
+    std::lock_guard lock(mutex_);
+    snapshot_.reset();
+}
 
 std::optional<std::filesystem::path> NSUserDefaults::plistPath() const {
     auto container = NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(suite_);
@@ -39,13 +158,18 @@ std::optional<std::filesystem::path> NSUserDefaults::plistPath() const {
 }
 
 std::optional<PropertyList> NSUserDefaults::objectForKey(const std::string& key) const {
-    auto all = load(plistPath());
-    auto it = all.find(key);
-    if (it == all.end()) return std::nullopt;
-    return std::move(it->second);
+    std::lock_guard lock(mutex_);
+    const auto snapshot = current();
+    if (!snapshot) return std::nullopt;
+    return snapshot->member(key);
 }
 
-PropertyList::Dictionary NSUserDefaults::dictionaryRepresentation() const { return load(plistPath()); }
+PropertyList::Dictionary NSUserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    const auto snapshot = current();
+    if (!snapshot) return {};
+    return snapshot->everything();
+}
 
 bool NSUserDefaults::boolForKey(const std::string& key) const {
     auto v = objectForKey(key);
@@ -112,6 +236,7 @@ void NSUserDefaults::setObject(const PropertyList& value, const std::string& key
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
     PropertyListSerialization::writeFile(*path, PropertyList(std::move(all)), PropertyListFormat::binary);
+    forgetValues();
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
@@ -121,6 +246,7 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) {
     auto all = load(path);
     if (all.erase(key) == 0) return;
     PropertyListSerialization::writeFile(*path, PropertyList(std::move(all)), PropertyListFormat::binary);
+    forgetValues();
 }
 
 }  // namespace foundation

@@ -1,12 +1,19 @@
 // A user-defaults suite of an app group: a property list at
-// `<container>/Library/Preferences/<suite>.plist`. Every read opens the file afresh, so a value the
-// host app wrote a moment ago is seen; every write rewrites the file atomically. A suite whose
-// container is unknown reads as empty and ignores writes. Any thread.
+// `<container>/Library/Preferences/<suite>.plist`. Every read sees the file as it is at that moment,
+// so a value the host app wrote a moment ago is seen, but the file is read only when it has
+// changed: the suite keeps what it read with the file's identity (device, inode, size, change
+// times), and a file changed so recently that its times cannot tell two versions apart is compared
+// byte for byte before its values are used again. A suite in the binary form is read one key at a
+// time, each when first asked for, from the parts of the file that key needs, so that unrelated
+// data in a large suite costs next to nothing; a key whose own value is damaged reads as absent. Every write rewrites the file atomically. A suite
+// whose container is unknown reads as empty and ignores writes. Any thread.
 #pragma once
 
 #include "platform/foundation/PropertyList.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -43,7 +50,14 @@ public:
     bool synchronize() const { return plistPath().has_value(); }
 
 private:
+    struct Snapshot;
+    // What the file holds now, read again only when it changed; null without a file. Under mutex_.
+    std::shared_ptr<Snapshot> current() const;
+    void forgetValues() const;
+
     std::string suite_;
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<Snapshot> snapshot_;
 };
 
 }  // namespace foundation

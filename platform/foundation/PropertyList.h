@@ -1,5 +1,5 @@
 // Property lists: the value tree (booleans, integers from -2^63 to 2^64-1, reals, strings, data,
-// dates, arrays, dictionaries ordered by key) and their files, read in XML (UTF-8 or UTF-16) or
+// dates, arrays, dictionaries ordered by key, and the object references of keyed archives) and their files, read in XML (UTF-8 or UTF-16) or
 // binary form and written atomically. Reading never throws and never trusts its input: malformed,
 // truncated or empty data gives nothing and an error text, every string read is valid UTF-8, and
 // what a read builds stays in proportion to the bytes it was given. Values are plain; any thread.
@@ -9,6 +9,7 @@
 #include "platform/foundation/NSNumber.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,7 +27,14 @@ public:
     using Array = std::vector<PropertyList>;
     using Dictionary = std::map<std::string, PropertyList>;
     using Data = std::vector<uint8_t>;
-    enum class Type { null, boolean, integer, real, string, data, date, array, dictionary };
+    // A keyed archive's reference to one of its objects (its index in "$objects"). It is no
+    // number: the number readers see the wrong kind. The binary form has a type of its own for
+    // it; the XML form writes it as the dictionary {"CF$UID": <integer>}, which reads back as one.
+    struct UID {
+        uint64_t value = 0;
+        bool operator==(const UID&) const = default;
+    };
+    enum class Type { null, boolean, integer, real, string, data, date, array, dictionary, uid };
 
     PropertyList() = default;
     PropertyList(bool v) : value_(v) {}
@@ -51,6 +59,7 @@ public:
     PropertyList(NSDate v) : value_(v) {}
     PropertyList(Array v) : value_(std::move(v)) {}
     PropertyList(Dictionary v) : value_(std::move(v)) {}
+    PropertyList(UID v) : value_(v) {}
     // A number as a property list: absent gives null, a boolean a boolean, and so on.
     static PropertyList fromNumber(const NSNumber& n);
 
@@ -68,6 +77,7 @@ public:
     bool isDate() const { return type() == Type::date; }
     bool isArray() const { return type() == Type::array; }
     bool isDictionary() const { return type() == Type::dictionary; }
+    bool isUID() const { return type() == Type::uid; }
 
     // Typed reads; the wrong kind gives the empty value (false, 0, "", an empty list...).
     bool asBool() const { return numberValue().boolValue(); }
@@ -90,6 +100,7 @@ public:
     std::optional<NSDate> asDate() const;
     const Array& asArray() const;
     const Dictionary& asDictionary() const;
+    std::optional<UID> asUID() const;
 
     // Dictionary access: the member of that key, or nothing (also when this is not a dictionary).
     const PropertyList* objectForKey(const std::string& key) const;
@@ -105,7 +116,8 @@ public:
 private:
     // The alternatives follow `Type` in order; an integer above 2^63-1 is the last one, so that
     // each integer has one form and equal values compare equal.
-    std::variant<std::monostate, bool, int64_t, double, std::string, Data, NSDate, Array, Dictionary, uint64_t> value_;
+    std::variant<std::monostate, bool, int64_t, double, std::string, Data, NSDate, Array, Dictionary, UID, uint64_t>
+        value_;
 };
 
 enum class PropertyListFormat { xml, binary };
@@ -119,6 +131,11 @@ struct PropertyListReadResult {
 
 class PropertyListSerialization {
 public:
+    // 8 MiB: a settings file, a defaults suite or an Info.plist is a few kilobytes and the serving
+    // catalogue some tens of them, so a property list file this large is not one of ours; refusing
+    // it keeps a link to /dev/zero or a runaway file from reading until memory runs out.
+    static constexpr size_t kMaxFileBytes = 8u << 20;
+
     static PropertyListReadResult propertyListWithData(std::string_view data);
     static PropertyListReadResult readFile(const std::filesystem::path& path);
     // The bytes of `value` in the format (nothing when the value holds a null, which no property

@@ -3,6 +3,7 @@
 #include "tools/host-app/DateExpression.h"
 
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/NSUUID.h"
 
 #include <nlohmann/json.hpp>
 
@@ -177,8 +178,10 @@ private:
             if (v.is_number()) return NSNumber::withDouble(v.get<double>());
             throw Invalid{where + ": expected a number"};
         case NSAttributeType::NSDateAttributeType: return date(v, where);
-        case NSAttributeType::NSStringAttributeType:
         case NSAttributeType::NSUUIDAttributeType:
+            if (v.is_string() && foundation::NSUUID::fromString(v.get<std::string>())) return v.get<std::string>();
+            throw Invalid{where + ": expected a UUID (8-4-4-4-12 hexadecimal digits)"};
+        case NSAttributeType::NSStringAttributeType:
         case NSAttributeType::NSURIAttributeType:
             if (v.is_string()) return v.get<std::string>();
             // Serving texts may be written as JSON in the description; the store keeps their text.

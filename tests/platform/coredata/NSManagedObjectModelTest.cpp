@@ -77,6 +77,20 @@ TEST(ManagedObjectModel, ModelsThatCannotDescribeAStoreFailToLoad) {
         {"index on nothing",
          R"(<model><entity name="A"><fetchIndex name="i"><fetchIndexElement property="q"/></fetchIndex></entity></model>)"},
         {"configuration of nothing", R"(<model><configuration name="C"><memberEntity name="Q"/></configuration></model>)"},
+        {"invalid UTF-8 in a name", "<model><entity name=\"Caf\xE9\"/></model>"},
+        {"invalid UTF-8 in a comment", "<model><!-- \xC3\x28 --><entity name=\"A\"/></model>"},
+        {"invalid UTF-8 declared as UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><model><entity name=\"\xFF\"/></model>"},
+        {"a declared entity", "<!DOCTYPE model [<!ENTITY e \"A\">]><model><entity name=\"&e;\"/></model>"},
+        {"an unknown entity", "<model><entity name=\"&e;\"/></model>"},
+        {"a NUL reference", "<model><entity name=\"A&#0;\"/></model>"},
+        {"nested too deeply", [] {
+             static std::string deep = "<model>" + std::string(100, ' ');
+             for (int i = 0; i < 100; ++i) deep += "<x>";
+             for (int i = 0; i < 100; ++i) deep += "</x>";
+             deep += "</model>";
+             return deep.c_str();
+         }()},
+        {"content after the root", "<model/><model/>"},
     };
     for (const auto& [what, xml] : cases) {
         SCOPED_TRACE(what);
@@ -84,6 +98,32 @@ TEST(ManagedObjectModel, ModelsThatCannotDescribeAStoreFailToLoad) {
         EXPECT_FALSE(model->isValid());
         EXPECT_FALSE(model->loadError().empty());
     }
+}
+
+// Whatever XML allows around the elements reads as before: comments, processing instructions, a
+// document type, text, character references and an encoding the declaration names.
+TEST(ManagedObjectModel, ModelXMLReadsInEveryFormXMLAllows) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE model><!-- note --><model><?pi x?><entity name="Day"/></model>)", "Day"},
+        {"<model>\n  text <![CDATA[<entity name=\"No\"/>]]>\n  <entity name='Day'></entity>\n</model>\n", "Day"},
+        {R"(<model><entity name="Caf&#233;&#x20AC;&amp;&lt;&quot;"/></model>)", "Caf\xC3\xA9\xE2\x82\xAC&<\""},
+        {"<model><entity name=\"Caf\xC3\xA9\"/></model>", "Caf\xC3\xA9"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><model><entity name=\"Caf\xE9\"/></model>", "Caf\xC3\xA9"},
+        {"\xEF\xBB\xBF<model><entity name=\"Day\"/></model>", "Day"},
+    };
+    for (const auto& [xml, name] : cases) {
+        SCOPED_TRACE(xml);
+        auto model = NSManagedObjectModel::modelWithXML(xml);
+        ASSERT_TRUE(model->isValid()) << model->loadError();
+        ASSERT_EQ(model->entities().size(), 1u);
+        EXPECT_EQ(model->entities()[0]->name(), name);
+    }
+    // A model file that is not valid UTF-8 is refused, and its error names the file.
+    testmodel::TempDir dir;
+    testmodel::writeModel(dir, "<model><entity name=\"Day\xFF\"/></model>");
+    auto model = NSManagedObjectModel::modelWithContentsOfURL(dir.file("Test.momd"));
+    EXPECT_FALSE(model->isValid());
+    EXPECT_NE(model->loadError().find("Test.mom"), std::string::npos) << model->loadError();
 }
 
 TEST(ManagedObjectModel, TheAppsModelInTheBundleLoads) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TextEncoding.h"
+#include "tests/support/BinaryPlist.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UTF16.h"
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 
 using namespace foundation;
+using testsupport::binaryPlist;
+using testsupport::marker;
 
 namespace {
 
@@ -99,29 +102,6 @@ TEST(PropertyList, DamagedInputGivesAnErrorNeverACrash) {
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData(""));
     EXPECT_FALSE(PropertyListSerialization::propertyListWithData("not a plist"));
 }
-
-namespace {
-
-// A binary property list from its objects (each already encoded) with one-byte offsets and
-// references; the first object is the top.
-std::string binaryPlist(const std::vector<std::string>& objects) {
-    std::string out = "bplist00";
-    std::string table;
-    for (const auto& o : objects) {
-        table += static_cast<char>(out.size());
-        out += o;
-    }
-    const size_t tableOffset = out.size();
-    out += table;
-    std::string trailer(32, '\0');
-    trailer[6] = 1;  // offset size
-    trailer[7] = 1;  // reference size
-    trailer[15] = static_cast<char>(objects.size());
-    trailer[31] = static_cast<char>(tableOffset);
-    return out + trailer;
-}
-
-}  // namespace
 
 TEST(PropertyList, HandMadeBinaryObjects) {
     using namespace std::string_literals;
@@ -532,6 +512,132 @@ TEST(PropertyList, SharedReferencesCannotExpandFarBeyondTheInput) {
     EXPECT_GT(bytes, 100 * shared.size());
 }
 
+// A read builds at most one value per byte of its input plus 256, and copies at most sixteen times
+// its input plus 64 KiB of text. Each pair of files below has the same size: the first reaches the
+// limit exactly and reads, the second passes it by one and is refused.
+TEST(PropertyList, ReadBudgetHoldsAtItsBoundary) {
+    // [B, B, C]: B holds 400 references to one `true`, C holds q of them; `padding` unread bytes.
+    auto values = [](size_t q, size_t padding) {
+        const std::string top = marker(0xA, 3) + "\x02\x02\x03";
+        return binaryPlist({top, "\x09" + std::string(padding, 'p'), marker(0xA, 400) + std::string(400, '\x01'),
+                            marker(0xA, q) + std::string(q, '\x01')});
+    };
+    const size_t q = 20;
+    const size_t nodes = 1 + 2 * (1 + 400) + (1 + q);
+    const size_t unpadded = values(q, 0).size();
+    ASSERT_GT(nodes, unpadded + 256);
+    const size_t padding = nodes - (unpadded + 256);
+    const std::string atLimit = values(q, padding), overLimit = values(q + 1, padding - 1);
+    ASSERT_EQ(atLimit.size(), overLimit.size());
+    ASSERT_EQ(atLimit.size() + 256, nodes);
+
+    // [S × 400, R]: S a string of 200 bytes, R one of r bytes followed by unread bytes.
+    auto text = [](size_t r, size_t padding) {
+        std::string top = marker(0xA, 401) + std::string(400, '\x01') + "\x02";
+        return binaryPlist({top, marker(0x5, 200) + std::string(200, 's'), marker(0x5, r) + std::string(r, 'r') +
+                                                                               std::string(padding, 'p')});
+    };
+    // text(r, p) holds 80000 + r bytes of text in a file of base + r + p bytes (for 15 <= r < 256).
+    const size_t base = text(15, 0).size() - 15;
+    size_t r = 15, textPadding = 0;
+    for (; r < 255; ++r) {
+        const size_t room = 80000 + r - 65536;
+        if (room % 16 == 0 && room / 16 >= base + r) {
+            textPadding = room / 16 - base - r;
+            break;
+        }
+    }
+    ASSERT_LT(r, 255u);
+    const std::string textAtLimit = text(r, textPadding), textOverLimit = text(r + 1, textPadding - 1);
+    ASSERT_EQ(textAtLimit.size(), textOverLimit.size());
+    ASSERT_EQ(16 * textAtLimit.size() + 65536, 80000 + r);
+
+    struct Case { const char* name; std::string bytes; bool reads; size_t values; size_t textBytes; };
+    const Case cases[] = {
+        {"values at the limit", atLimit, true, nodes, 0},
+        {"one value past it", overLimit, false, 0, 0},
+        {"text at the limit", textAtLimit, true, 402, 80000 + r},
+        {"one byte of text past it", textOverLimit, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = PropertyListSerialization::propertyListWithData(c.bytes);
+        ASSERT_EQ(read.value.has_value(), c.reads) << read.error;
+        if (!c.reads) {
+            EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+            continue;
+        }
+        size_t built = 0, textBytes = 0;
+        measure(*read.value, built, textBytes);
+        EXPECT_EQ(built, c.values);
+        EXPECT_EQ(textBytes, c.textBytes);
+    }
+}
+
+// A keyed archive refers to its objects by UIDs: a type of their own in the binary form, the
+// dictionary {"CF$UID": n} in XML. Neither reads as a number.
+TEST(PropertyList, ArchiveReferencesAreUIDs) {
+    using namespace std::string_literals;
+    using UID = PropertyList::UID;
+    using Dict = PropertyList::Dictionary;
+    // {"$objects": ["$null", {"$class": UID 2, "name": "Zoe"}, {"$classname": "Food"}], "$top": {"root": UID 1}}
+    const std::string archive = binaryPlist({
+        "\xD2\x01\x02\x03\x04"s, "\x58$objects"s, "\x54$top"s, "\xA3\x05\x06\x0D"s, "\xD1\x07\x08"s,
+        "\x55$null"s, "\xD2\x09\x0A\x0B\x0C"s, "\x54root"s, "\x80\x01"s, "\x56$class"s, "\x54name"s,
+        "\x80\x02"s, "\x53Zoe"s, "\xD1\x0E\x0F"s, "\x5A$classname"s, "\x54" "Food"s});
+    const PropertyList archiveValue(Dict{
+        {"$objects", PropertyList::Array{"$null", Dict{{"$class", UID{2}}, {"name", "Zoe"}}, Dict{{"$classname", "Food"}}}},
+        {"$top", Dict{{"root", UID{1}}}}});
+    struct Case { const char* name; std::string bytes; PropertyList expected; };
+    const Case cases[] = {
+        {"one byte", binaryPlist({"\x80\x05"s}), UID{5}},
+        {"two bytes", binaryPlist({"\x81\x01\x00"s}), UID{256}},
+        {"four bytes", binaryPlist({"\x83\x00\x01\x00\x00"s}), UID{65536}},
+        {"eight bytes", binaryPlist({"\x87"s + std::string(8, '\xFF')}), UID{std::numeric_limits<uint64_t>::max()}},
+        {"keyed archive", archive, archiveValue},
+        {"XML", xmlDocument("<dict><key>CF$UID</key><integer>7</integer></dict>"), UID{7}},
+        {"XML keyed archive",
+         xmlDocument("<dict><key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer></dict>"
+                     "</dict><key>$objects</key><array><string>$null</string><dict><key>$class</key><dict>"
+                     "<key>CF$UID</key><integer>2</integer></dict><key>name</key><string>Zoe</string></dict>"
+                     "<dict><key>$classname</key><string>Food</string></dict></array></dict>"),
+         archiveValue},
+        {"XML negative: a dictionary", xmlDocument("<dict><key>CF$UID</key><integer>-1</integer></dict>"),
+         Dict{{"CF$UID", -1}}},
+        {"XML text: a dictionary", xmlDocument("<dict><key>CF$UID</key><string>1</string></dict>"),
+         Dict{{"CF$UID", "1"}}},
+        {"XML with another key: a dictionary",
+         xmlDocument("<dict><key>CF$UID</key><integer>1</integer><key>x</key><true/></dict>"),
+         Dict{{"CF$UID", 1}, {"x", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyList read = readOrFail(c.bytes);
+        EXPECT_EQ(read, c.expected);
+        // Both written forms read back as the same value.
+        for (auto format : {PropertyListFormat::xml, PropertyListFormat::binary}) {
+            auto written = PropertyListSerialization::dataWithPropertyList(read, format);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(readOrFail(*written), c.expected);
+        }
+    }
+    const PropertyList uid(UID{1});
+    EXPECT_TRUE(uid.isUID());
+    EXPECT_FALSE(uid.isNumber());
+    EXPECT_FALSE(uid.isInteger());
+    EXPECT_FALSE(uid.numberValue().has_value());
+    EXPECT_EQ(uid.integerValue(), std::nullopt);
+    EXPECT_EQ(uid.unsignedIntegerValue(), std::nullopt);
+    EXPECT_NE(uid, PropertyList(1));
+    EXPECT_EQ(PropertyList(1).asUID(), std::nullopt);
+    // The binary form as the platform writes it: the marker 0x8 with the byte count less one.
+    EXPECT_NE(PropertyListSerialization::dataWithPropertyList(PropertyList(UID{0x1234}), PropertyListFormat::binary)
+                  ->find("\x81\x12\x34"),
+              std::string::npos);
+    // Nine to sixteen bytes are no UID.
+    EXPECT_FALSE(PropertyListSerialization::propertyListWithData(binaryPlist({"\x88"s + std::string(9, '\x01')})));
+}
+
 TEST(PropertyList, BinaryWriterStoresEqualValuesOnce) {
     const std::string text(100, 'w');
     PropertyList::Array items;
@@ -584,6 +690,18 @@ TEST(PropertyList, WrittenTextReadsBack) {
 
 namespace {
 
+// A keyed archive's shape: objects that refer to each other by UIDs.
+PropertyList keyedArchive() {
+    using UID = PropertyList::UID;
+    using Dict = PropertyList::Dictionary;
+    PropertyList::Array objects{"$null"};
+    for (uint64_t i = 1; i < 40; ++i)
+        objects.push_back(Dict{{"$class", UID{40}}, {"next", UID{i + 1 < 40 ? i + 1 : 0}}, {"n", static_cast<int64_t>(i)}});
+    objects.push_back(Dict{{"$classname", "Item"}, {"$classes", PropertyList::Array{"Item", "NSObject"}}});
+    return Dict{{"$archiver", "NSKeyedArchiver"}, {"$version", 100000}, {"$objects", objects},
+                {"$top", Dict{{"root", UID{1}}}}};
+}
+
 bool everyStringIsValidUTF8(const PropertyList& v) {
     if (!isValidUTF8(v.asString())) return false;
     for (const auto& item : v.asArray())
@@ -608,6 +726,8 @@ TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
         testsupport::utf16Bytes(utf16Declared, false),
         xmlDocument("<dict><key>a &amp; b</key><array><data>AAEC\n/w==</data><date>4001-01-01T00:00:00Z</date>"
                     "<integer>18446744073709551615</integer><string><![CDATA[x<y]]>&#x1F600;</string></array></dict>"),
+        *PropertyListSerialization::dataWithPropertyList(keyedArchive(), PropertyListFormat::binary),
+        *PropertyListSerialization::dataWithPropertyList(keyedArchive(), PropertyListFormat::xml),
     };
     size_t read = 0;
     for (uint32_t k = 0; k < std::size(seeds); ++k) {
@@ -623,8 +743,8 @@ TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
             ++read;
             size_t nodes = 0, textBytes = 0;
             measure(*result.value, nodes, textBytes);
-            EXPECT_LE(nodes, 4 * bytes.size() + 256);
-            EXPECT_LE(textBytes, 64 * bytes.size() + 65536);
+            EXPECT_LE(nodes, bytes.size() + 256);
+            EXPECT_LE(textBytes, 16 * bytes.size() + 65536);
             EXPECT_TRUE(everyStringIsValidUTF8(*result.value));
 
             auto binary = PropertyListSerialization::dataWithPropertyList(*result.value, PropertyListFormat::binary);
