@@ -9,7 +9,21 @@ namespace foundation {
 
 namespace {
 constexpr UChar32 kReplacement = 0xFFFD;
+
+// Calls `each(start, end, c)` for every character of the bytes in turn, with c < 0 for a sequence
+// that is not UTF-8 (bytes [start, end) then hold it).
+template <typename Each>
+void forEachCharacter(std::string_view bytes, Each each) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        each(static_cast<size_t>(start), static_cast<size_t>(i), c);
+    }
 }
+}  // namespace
 
 void appendUTF8(std::string& out, uint32_t codePoint) {
     UChar32 c = static_cast<UChar32>(codePoint);
@@ -46,18 +60,10 @@ std::string validUTF8(std::string_view bytes) {
     if (isValidUTF8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) {
-            appendUTF8(out, kReplacement);
-        } else {
-            out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
-        }
-    }
+    forEachCharacter(bytes, [&](size_t start, size_t end, UChar32 c) {
+        if (c < 0) appendUTF8(out, kReplacement);
+        else out.append(bytes.substr(start, end - start));
+    });
     return out;
 }
 
@@ -135,14 +141,9 @@ std::string printableText(std::string_view bytes) {
         std::snprintf(buf, sizeof buf, format, value);
         out += buf;
     };
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
+    forEachCharacter(bytes, [&](size_t start, size_t end, UChar32 c) {
         if (c < 0) {
-            for (int32_t k = start; k < i; ++k) escape("\\x%02x", s[k]);
+            for (size_t k = start; k < end; ++k) escape("\\x%02x", static_cast<uint8_t>(bytes[k]));
         } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
@@ -154,9 +155,9 @@ std::string printableText(std::string_view bytes) {
         } else if (c >= 0x80 && c < 0xA0) {
             escape("\\u%04x", static_cast<unsigned>(c));
         } else {
-            out.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+            out.append(bytes.substr(start, end - start));
         }
-    }
+    });
     return out;
 }
 
