@@ -109,11 +109,8 @@ private:
                 std::string_view digits = ent.substr(hex ? 2 : 1);
                 if (digits.empty() || digits.size() > 8) return fail("bad character reference");
                 for (char c : digits) {
-                    int d;
-                    if (c >= '0' && c <= '9') d = c - '0';
-                    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-                    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-                    else return fail("bad character reference");
+                    const int d = hex ? foundation::hexDigitValue(c) : c >= '0' && c <= '9' ? c - '0' : -1;
+                    if (d < 0) return fail("bad character reference");
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
                 }
                 if (cp == 0 || cp > 0x10FFFF) return fail("bad character reference");
