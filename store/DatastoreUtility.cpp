@@ -1,5 +1,6 @@
 #include "store/DatastoreUtility.h"
 
+#include "platform/foundation/Environment.h"
 #include "store/FavoriteFood.h"
 #include "store/FoodImageData.h"
 #include "store/JuskDay.h"
@@ -95,9 +96,9 @@ constexpr const char* kBackupFileFormats[] = {"Documents/Backup/%@.sqlite", "Doc
 // ---- Creation and loading ----
 
 std::shared_ptr<DatastoreUtility> DatastoreUtility::shared() {
-    // Never released: the store stays open for the life of the process.
-    static auto* instance = new std::shared_ptr<DatastoreUtility>(initInMemoryStore(false));
-    return *instance;
+    // Held by the process's environment: the store stays open for the life of the process (and a
+    // test's environment opens its own).
+    return foundation::Environment::current().instance<DatastoreUtility>([] { return initInMemoryStore(false); });
 }
 
 std::shared_ptr<DatastoreUtility> DatastoreUtility::sharedInMemory() {

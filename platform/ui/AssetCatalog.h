@@ -133,7 +133,8 @@ RGBA srgbFromDisplayP3(const RGBA& p3);
 RGBA srgbFromLinearSRGB(const RGBA& linear);
 double srgbFromGrayGamma22(double white);
 
-// Writes `message` to the log (NSLog) the first time `key` is seen in this process.
+// Writes `message` to the log (NSLog) the first time `key` is seen in the current environment
+// (a test's own environment logs afresh).
 void logOnce(const std::string& key, const std::string& message);
 
 }  // namespace ui

@@ -20,6 +20,7 @@ protected:
         std::filesystem::create_directories(suitePath().parent_path());
         ASSERT_TRUE(PropertyListSerialization::writeFile(suitePath(), PropertyList(values), PropertyListFormat::binary));
     }
+    testsupport::ScopedEnvironment environment_;
     testsupport::TempDir dir;
 };
 
