@@ -101,11 +101,6 @@ std::shared_ptr<DatastoreUtility> DatastoreUtility::shared() {
     return foundation::Environment::current().instance<DatastoreUtility>([] { return initInMemoryStore(false); });
 }
 
-std::shared_ptr<DatastoreUtility> DatastoreUtility::sharedInMemory() {
-    static auto* instance = new std::shared_ptr<DatastoreUtility>(initInMemoryStore(true));
-    return *instance;
-}
-
 std::shared_ptr<DatastoreUtility> DatastoreUtility::initInMemoryStore(bool inMemory) {
     auto utility = std::make_shared<DatastoreUtility>();
     if (inMemory) utility->createInMemoryPersistentContainer();
@@ -367,11 +362,6 @@ void DatastoreUtility::perform(const ContextPtr& context, std::function<void()> 
 
 void DatastoreUtility::backgroundPerform(std::function<void()> block, std::function<void()> completion) {
     perform(backgroundReadWriteContext(), std::move(block), std::move(completion), "Error: Background context saving error: %@");
-}
-
-void DatastoreUtility::backgroundReadOnlyPerform(std::function<void()> block, std::function<void()> completion) {
-    perform(backgroundReadOnlyContext(), std::move(block), std::move(completion),
-            "Error: Background charts context saving error: %@");
 }
 
 NSManagedObjectPtr DatastoreUtility::backgroundCreateEntity(const std::string& entityName) {
