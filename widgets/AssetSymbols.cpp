@@ -17,10 +17,10 @@ std::optional<ui::UIImage> ImageResource::uiImage() const {
 }
 
 // Function-local statics give the one-time, thread-safe creation.
-#define JUSK_COLOR_RESOURCE(member, assetName)                                               \
-    const ColorResource& ColorResource::member() {                                           \
-        static const ColorResource resource{assetName};                                      \
-        return resource;                                                                      \
+#define JUSK_COLOR_RESOURCE(member, assetName)          \
+    const ColorResource& ColorResource::member() {      \
+        static const ColorResource resource{assetName}; \
+        return resource;                                \
     }
 
 JUSK_COLOR_RESOURCE(caloriesWidget, "CaloriesWidget")
