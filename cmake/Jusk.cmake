@@ -77,7 +77,8 @@ function(jusk_test_bundle dir)
   _jusk_resources(tests_bundle ${dir} ${CMAKE_SOURCE_DIR}/tests/Info.plist.in)
 endfunction()
 
-# jusk_tests(TARGET): every tests/<folder>/*.cpp into one program, build/tests/<TARGET>_tests.
+# jusk_tests(TARGET): every tests/<folder>/*.cpp into one program, build/tests/<TARGET>_tests,
+# with the tests' own main.
 function(jusk_tests target)
   _jusk_folder_for_target(${target} folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -86,17 +87,21 @@ function(jusk_tests target)
   endif()
   set(exe ${target}_tests)
   add_executable(${exe} ${srcs})
+  if(NOT TARGET jusk_test_main)
+    add_library(jusk_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_link_libraries(jusk_test_main PUBLIC GTest::gtest)
+  endif()
   if(target STREQUAL "tools")
-    target_link_libraries(${exe} PRIVATE widgets GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE widgets GTest::gtest GTest::gmock jusk_test_main)
   else()
-    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock jusk_test_main)
   endif()
   target_compile_definitions(${exe} PRIVATE
     JUSK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" JUSK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${JUSK_TEST_BUNDLE})
   add_dependencies(${exe} tests_bundle)
-  gtest_discover_tests(${exe} WORKING_DIRECTORY ${JUSK_TEST_BUNDLE} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8")
+  # The program's main (tests/support/TestMain.cpp) sets the zone and locale the tests expect.
+  gtest_discover_tests(${exe} WORKING_DIRECTORY ${JUSK_TEST_BUNDLE} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # jusk_module(NAME FOLDER DEPS...): every .cpp of FOLDER as a module loaded at run time,

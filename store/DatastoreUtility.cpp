@@ -1,5 +1,6 @@
 #include "store/DatastoreUtility.h"
 
+#include "platform/foundation/Environment.h"
 #include "store/FavoriteFood.h"
 #include "store/FoodImageData.h"
 #include "store/JuskDay.h"
@@ -96,14 +97,9 @@ constexpr const char* kBackupFileFormats[] = {"Documents/Backup/%@.sqlite", "Doc
 // ---- Creation and loading ----
 
 std::shared_ptr<DatastoreUtility> DatastoreUtility::shared() {
-    // Never released: the store stays open for the life of the process.
-    static auto* instance = new std::shared_ptr<DatastoreUtility>(initInMemoryStore(false));
-    return *instance;
-}
-
-std::shared_ptr<DatastoreUtility> DatastoreUtility::sharedInMemory() {
-    static auto* instance = new std::shared_ptr<DatastoreUtility>(initInMemoryStore(true));
-    return *instance;
+    // Held by the process's environment: the store stays open for the life of the process (and a
+    // test's environment opens its own).
+    return foundation::Environment::current().instance<DatastoreUtility>([] { return initInMemoryStore(false); });
 }
 
 std::shared_ptr<DatastoreUtility> DatastoreUtility::initInMemoryStore(bool inMemory) {
@@ -379,11 +375,6 @@ void DatastoreUtility::perform(const ContextPtr& context, std::function<void()> 
 
 void DatastoreUtility::backgroundPerform(std::function<void()> block, std::function<void()> completion) {
     perform(backgroundReadWriteContext(), std::move(block), std::move(completion), "Error: Background context saving error: %@");
-}
-
-void DatastoreUtility::backgroundReadOnlyPerform(std::function<void()> block, std::function<void()> completion) {
-    perform(backgroundReadOnlyContext(), std::move(block), std::move(completion),
-            "Error: Background charts context saving error: %@");
 }
 
 NSManagedObjectPtr DatastoreUtility::backgroundCreateEntity(const std::string& entityName) {

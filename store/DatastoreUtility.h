@@ -33,8 +33,6 @@ public:
 
     // The instance on the shared disk store (created once; opening checks the cloud account).
     static std::shared_ptr<DatastoreUtility> shared();
-    // An instance on an in-memory store (created once).
-    static std::shared_ptr<DatastoreUtility> sharedInMemory();
     // A new instance: the in-memory container when `inMemory`, else the disk container, loaded.
     static std::shared_ptr<DatastoreUtility> initInMemoryStore(bool inMemory);
 
@@ -99,7 +97,6 @@ public:
     std::optional<ObjectList> backgroundFetchEntity(const std::string& entityName, const OptionalPredicate& predicate,
                                                     const OptionalSortDescriptors& sortDescriptors);
     coredata::NSManagedObjectPtr backgroundFetchObjectWithObjectID(const coredata::NSManagedObjectID& objectID);
-    void backgroundReadOnlyPerform(std::function<void()> block, std::function<void()> completion);
     std::optional<ObjectList> backgroundReadOnlyFetchEntity(const std::string& entityName,
                                                             const OptionalPredicate& predicate,
                                                             const OptionalSortDescriptors& sortDescriptors);

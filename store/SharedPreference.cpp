@@ -1,13 +1,14 @@
 #include "store/SharedPreference.h"
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 
 using foundation::PropertyList;
 
 SharedPreference& SharedPreference::shared() {
-    // Created once, on first use, and kept for the life of the process.
-    static SharedPreference* instance = new SharedPreference();
-    return *instance;
+    // Created once, on first use, and kept by the process's environment (a test's makes its own).
+    return *foundation::Environment::current().instance<SharedPreference>(
+        [] { return std::make_shared<SharedPreference>(); });
 }
 
 SharedPreference::SharedPreference() {

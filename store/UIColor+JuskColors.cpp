@@ -1,5 +1,7 @@
 #include "store/UIColor+JuskColors.h"
 
+#include "platform/foundation/TextEncoding.h"
+
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -16,25 +18,19 @@ UIColor bytes(int red, int green, int blue) {
     return UIColor::colorWithRed(c(red), c(green), c(blue), 1.0);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Scans an unsigned 32-bit hexadecimal number at the start of `s` the way the platform's
 // scanner does: leading white space skipped, an optional "0x", and on overflow the largest value.
 uint32_t scanHexInt(const std::string& s) {
     size_t i = 0;
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i + 2 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && hexDigit(s[i + 2]) >= 0) {
+    if (i + 2 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') &&
+        foundation::hexDigitValue(s[i + 2]) >= 0) {
         i += 2;
     }
     uint64_t value = 0;
     bool overflow = false;
-    for (; i < s.size() && hexDigit(s[i]) >= 0; ++i) {
-        value = value * 16 + static_cast<uint64_t>(hexDigit(s[i]));
+    for (; i < s.size() && foundation::hexDigitValue(s[i]) >= 0; ++i) {
+        value = value * 16 + static_cast<uint64_t>(foundation::hexDigitValue(s[i]));
         if (value > std::numeric_limits<uint32_t>::max()) {
             overflow = true;
             value = 0;

@@ -1,5 +1,6 @@
 #include "store/WidgetPersistentStore.h"
 
+#include "platform/foundation/Environment.h"
 #include "store/FavoriteFood.h"
 #include "store/JuskDay.h"
 #include "store/JuskFasting.h"
@@ -62,9 +63,9 @@ foundation::NSNumber limitNumber(uint64_t limit) {
 }  // namespace
 
 std::shared_ptr<WidgetPersistentStore> WidgetPersistentStore::sharedManager() {
-    // Never released; creating it opens the shared store.
-    static auto* instance = new std::shared_ptr<WidgetPersistentStore>(initPersistentService(DatastoreUtility::shared()));
-    return *instance;
+    // Held by the process's environment, like the store that creating it opens.
+    return foundation::Environment::current().instance<WidgetPersistentStore>(
+        [] { return initPersistentService(DatastoreUtility::shared()); });
 }
 
 std::shared_ptr<WidgetPersistentStore> WidgetPersistentStore::initPersistentService(std::shared_ptr<DatastoreUtility> datastoreUtility) {

@@ -1,5 +1,6 @@
 #include "widgetdata/CustomServings.h"
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "platform/foundation/NSUUID.h"
 #include "platform/foundation/PropertyList.h"
@@ -10,8 +11,9 @@
 using foundation::PropertyList;
 
 const CustomServings& CustomServings::shared() {
-    static const CustomServings catalogue(*foundation::NSBundle::mainBundle());
-    return catalogue;
+    // Built once from the main bundle and kept by the process's environment (a test's builds its own).
+    return *foundation::Environment::current().instance<CustomServings>(
+        [] { return std::make_shared<CustomServings>(*foundation::NSBundle::mainBundle()); });
 }
 
 CustomServings::CustomServings(const foundation::NSBundle& bundle) {

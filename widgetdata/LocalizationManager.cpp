@@ -1,6 +1,7 @@
 #include "widgetdata/LocalizationManager.h"
 
 #include "platform/foundation/AppLocalization.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSStringLocalized.h"
 #include "store/SharedPreference.h"
@@ -33,8 +34,9 @@ std::string deviceLanguageCode() {
 }
 
 LocalizationManager& LocalizationManager::shared() {
-    static LocalizationManager manager;
-    return manager;
+    // The environment's: made on first use, it reads the device language of that environment.
+    return *foundation::Environment::current().instance<LocalizationManager>(
+        [] { return std::make_shared<LocalizationManager>(); });
 }
 
 void LocalizationManager::installAppLocalization() {

@@ -2,8 +2,9 @@
 // language matched against the sixteen app languages; each language's string tables live in
 // its "<code>.lproj" folder of the main bundle, opened once and kept (a missing folder is served
 // by the main bundle itself). Once the host app's shared preferences are handed over, a language
-// chosen there takes precedence. One shared manager per process; it reads the device language
-// once, when it is created. Any thread: the bundle cache has its own lock.
+// chosen there takes precedence. One shared manager per process, held by its environment (a test's
+// environment makes its own); it reads the device language once, when it is created. Any thread:
+// the bundle cache has its own lock.
 #pragma once
 
 #include "platform/foundation/NSBundle.h"

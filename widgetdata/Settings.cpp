@@ -1,5 +1,6 @@
 #include "widgetdata/Settings.h"
 
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -26,8 +27,8 @@ std::vector<WeightUnit>& WeightUnitAllCases() {
 }
 
 Settings& Settings::sharedSettings() {
-    static Settings* instance = new Settings();
-    return *instance;
+    // Read once, on first use, and kept by the process's environment (a test's reads its own).
+    return *foundation::Environment::current().instance<Settings>([] { return std::make_shared<Settings>(); });
 }
 
 std::optional<std::filesystem::path> Settings::settingsFilePath() {

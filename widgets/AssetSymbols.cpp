@@ -10,15 +10,17 @@ std::string pathOf(const std::shared_ptr<foundation::NSBundle>& bundle) {
 
 }  // namespace
 
-ui::Color ColorResource::color() const { return ui::Color(name, pathOf(bundle)); }
+ui::Color ColorResource::color() const { return ui::Color(name, pathOf(ResourceBundleClass::resourceBundle())); }
 
-std::optional<ui::UIImage> ImageResource::uiImage() const { return ui::UIImage::imageNamed(name, pathOf(bundle)); }
+std::optional<ui::UIImage> ImageResource::uiImage() const {
+    return ui::UIImage::imageNamed(name, pathOf(ResourceBundleClass::resourceBundle()));
+}
 
 // Function-local statics give the one-time, thread-safe creation.
-#define JUSK_COLOR_RESOURCE(member, assetName)                                               \
-    const ColorResource& ColorResource::member() {                                           \
-        static const ColorResource resource{assetName, ResourceBundleClass::resourceBundle()}; \
-        return resource;                                                                      \
+#define JUSK_COLOR_RESOURCE(member, assetName)          \
+    const ColorResource& ColorResource::member() {      \
+        static const ColorResource resource{assetName}; \
+        return resource;                                \
     }
 
 JUSK_COLOR_RESOURCE(caloriesWidget, "CaloriesWidget")
@@ -37,6 +39,6 @@ JUSK_COLOR_RESOURCE(redUniversal, "RedUniversal")
 #undef JUSK_COLOR_RESOURCE
 
 const ImageResource& ImageResource::searchIconPencil() {
-    static const ImageResource resource{"search_icon_pencil", ResourceBundleClass::resourceBundle()};
+    static const ImageResource resource{"search_icon_pencil"};
     return resource;
 }

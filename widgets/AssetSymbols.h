@@ -1,22 +1,19 @@
-// Names of the asset-catalogue entries that the widgets look up through the resource bundle,
-// each as a record of its name and that bundle. A record is made once per process on first use
-// (thread-safe, after the resource bundle) and kept; a view makes a fresh `Color` or image from
-// it each time it needs one, so nothing resolved is cached.
+// Names of the asset-catalogue entries that the widgets look up in the resource bundle. A record
+// holds only the name (made once per process on first use, thread-safe); the bundle is the
+// resource bundle of the moment, and a view makes a fresh `Color` or image from the record each
+// time it needs one, so nothing resolved is kept here.
 #pragma once
 
-#include "platform/foundation/NSBundle.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/UIImage.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
 struct ColorResource {
     std::string name;
-    std::shared_ptr<foundation::NSBundle> bundle;
 
-    // The named colour of `bundle`.
+    // The named colour of the resource bundle.
     ui::Color color() const;
 
     static const ColorResource& caloriesWidget();
@@ -35,9 +32,8 @@ struct ColorResource {
 
 struct ImageResource {
     std::string name;
-    std::shared_ptr<foundation::NSBundle> bundle;
 
-    // The platform image of `bundle`, nothing when the catalogue lacks it.
+    // The platform image of the resource bundle, nothing when the catalogue lacks it.
     std::optional<ui::UIImage> uiImage() const;
 
     static const ImageResource& searchIconPencil();

@@ -9,13 +9,6 @@ using namespace ui;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 Text timer(const foundation::NSDate& date) { return Text(date, Text::DateStyle::timer); }
 
 // The small view's corner icon (26 points) with its 2-point inset.

@@ -1,6 +1,6 @@
-// The widget extension's resource bundle: the bundle that holds the extension's code, found once
-// per process on first use (thread-safe) and kept for the life of the process. The asset
-// symbols below look their colours and images up in it.
+// The widget extension's resource bundle: the bundle that holds the extension's code, which is
+// the main bundle of the environment in use (looked up on each call, so a test's own main bundle
+// counts for that test). The asset symbols look their colours and images up in it.
 #pragma once
 
 #include "platform/foundation/NSBundle.h"
@@ -9,5 +9,5 @@
 
 class ResourceBundleClass {
 public:
-    static const std::shared_ptr<foundation::NSBundle>& resourceBundle();
+    static std::shared_ptr<foundation::NSBundle> resourceBundle();
 };

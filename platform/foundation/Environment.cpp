@@ -124,6 +124,13 @@ void Environment::addSlot(std::type_index type, std::unique_ptr<Slot> slot) cons
     values_.slots.emplace_back(type, std::move(slot));
 }
 
+std::shared_ptr<Environment::Instance> Environment::findOrAddInstance(std::type_index type) {
+    for (const auto& [key, entry] : values_.instances) {
+        if (key == type) return entry;
+    }
+    return values_.instances.emplace_back(type, std::make_shared<Instance>()).second;
+}
+
 std::optional<NSDate> Environment::fixedNow() const { return get(&Values::fixedNow); }
 
 void Environment::setFixedNow(std::optional<NSDate> date) { set(&Values::fixedNow, date); }

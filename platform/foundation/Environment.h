@@ -9,6 +9,11 @@
 // made current in one step with `install`, so that a bad option changes nothing. Tests do the same
 // through one fixture that puts the previous environment back when the test ends.
 //
+// Besides values and settings, an environment holds the shared instances of the layers above (the
+// store, the language manager, ...): made on first use, once, and kept while the environment
+// lives. A copy does not take them; it makes its own when first asked, so that what a test's
+// environment made ends with the test.
+//
 // Threads: the current environment is one object that lives as long as the process, so a thread
 // that reads it (a store's queue reading the clock, say) never sees it go away; every value is
 // read and written under the environment's own mutex. `install` swaps the values in one step;
@@ -41,7 +46,8 @@ public:
     // bundle, the container in its default place, the languages of `LANG`, no lookups, and every
     // layer's settings at their defaults.
     Environment();
-    // A copy holds the same values and a copy of every slot; changing one leaves the other as it is.
+    // A copy holds the same values and a copy of every slot (but none of the shared instances);
+    // changing one leaves the other as it is.
     Environment(const Environment& other);
     Environment(Environment&& other) noexcept;
     Environment& operator=(const Environment& other);
@@ -110,7 +116,28 @@ public:
         return std::forward<F>(change)(slot<T>().value);
     }
 
+    // This environment's shared instance of T: the first caller makes it with `make` (which returns
+    // a std::shared_ptr<T> and may use the environment), once even when threads ask at the same
+    // time; every later caller gets the same object. Not carried into copies.
+    template <class T, class Make>
+    std::shared_ptr<T> instance(Make&& make) {
+        std::shared_ptr<Instance> entry;
+        {
+            std::lock_guard lock(mutex_);
+            entry = findOrAddInstance(typeid(T));
+        }
+        std::call_once(entry->once, [&] { entry->object = std::shared_ptr<T>(std::forward<Make>(make)()); });
+        return std::static_pointer_cast<T>(entry->object);
+    }
+
 private:
+    struct Instance {
+        std::once_flag once;
+        std::shared_ptr<void> object;
+    };
+    // The caller holds the lock.
+    std::shared_ptr<Instance> findOrAddInstance(std::type_index type);
+
     struct Slot {
         virtual ~Slot() = default;
         virtual std::unique_ptr<Slot> clone() const = 0;
@@ -147,6 +174,7 @@ private:
         StringLookup stringLookup;
         LocaleLookup localeLookup;
         std::vector<std::pair<std::type_index, std::unique_ptr<Slot>>> slots;
+        std::vector<std::pair<std::type_index, std::shared_ptr<Instance>>> instances;  // not copied
     };
     static Values copyOf(const Values& values);
     // Makes `values` this environment's, handing the previous ones back in `values`; the process's

@@ -113,11 +113,9 @@ std::optional<PropertyList> parseXMLInteger(std::string_view s) {
     if (s.empty()) return std::nullopt;
     uint64_t magnitude = 0;
     for (char c : s) {
-        unsigned digit;
-        if (isDigit(c)) digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return std::nullopt;
+        const int value = base == 16 ? hexDigitValue(c) : isDigit(c) ? c - '0' : -1;
+        if (value < 0) return std::nullopt;
+        const auto digit = static_cast<unsigned>(value);
         if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / base) return std::nullopt;
         magnitude = magnitude * base + digit;
     }

@@ -26,6 +26,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/render/FontConfiguration.h"
+#include "platform/render/Owners.h"
 #include "platform/render/PNGWriter.h"
 #include "platform/ui/AssetCatalog.h"
 
@@ -37,19 +38,19 @@ void setColor(cairo_t* cr, const ui::RGBA& c) { cairo_set_source_rgba(cr, c.red,
 void addPath(cairo_t* cr, const ui::Path& path) {
   cairo_new_path(cr);
   for (const auto& e : path.elements()) {
-    if (auto m = std::get_if<ui::Path::MoveTo>(&e)) {
-      cairo_move_to(cr, m->to.x, m->to.y);
-    } else if (auto l = std::get_if<ui::Path::LineTo>(&e)) {
-      cairo_line_to(cr, l->to.x, l->to.y);
-    } else if (auto a = std::get_if<ui::Path::Arc>(&e)) {
-      if (a->endAngle >= a->startAngle) {
-        cairo_arc(cr, a->center.x, a->center.y, a->radius, a->startAngle, a->endAngle);
-      } else {
-        cairo_arc_negative(cr, a->center.x, a->center.y, a->radius, a->startAngle, a->endAngle);
-      }
-    } else {
-      cairo_close_path(cr);
-    }
+    std::visit(ui::Overloaded{
+                   [cr](const ui::Path::MoveTo& m) { cairo_move_to(cr, m.to.x, m.to.y); },
+                   [cr](const ui::Path::LineTo& l) { cairo_line_to(cr, l.to.x, l.to.y); },
+                   [cr](const ui::Path::Arc& a) {
+                     if (a.endAngle >= a.startAngle) {
+                       cairo_arc(cr, a.center.x, a.center.y, a.radius, a.startAngle, a.endAngle);
+                     } else {
+                       cairo_arc_negative(cr, a.center.x, a.center.y, a.radius, a.startAngle, a.endAngle);
+                     }
+                   },
+                   [cr](const ui::Path::Close&) { cairo_close_path(cr); },
+               },
+               e);
   }
 }
 
@@ -100,7 +101,8 @@ const Rsvg* rsvg() {
   return library;
 }
 
-// Parsed SVG files, kept for the life of the process (the catalogue is small and fixed).
+// Parsed SVG files, kept for the life of the process (the catalogue is small and fixed). A file
+// that cannot be read is not kept: it is tried again when next drawn (and logged once).
 RsvgHandle* svgHandle(const std::string& file) {
   static std::mutex mutex;
   static std::map<std::string, RsvgHandle*> handles;
@@ -111,36 +113,29 @@ RsvgHandle* svgHandle(const std::string& file) {
   if (it != handles.end()) return it->second;
   GError* error = nullptr;
   RsvgHandle* handle = library->newFromFile(file.c_str(), &error);
+  const Owned<GError> failure(error);
   if (!handle) {
-    ui::logOnce("svg:" + file, "Image file " + file + " could not be read: " + (error ? error->message : "unknown error"));
-    if (error) g_error_free(error);
+    ui::logOnce("svg:" + file,
+                "Image file " + file + " could not be read: " + (failure ? failure->message : "unknown error"));
+    return nullptr;
   }
   handles.emplace(file, handle);
   return handle;
 }
 
 // Decoded PNG files. Each drawing thread keeps its own (a surface used as a source is not shared
-// between threads), for the life of the thread.
+// between threads), for the life of the thread. A file that cannot be read is not kept.
 cairo_surface_t* pngSurface(const std::string& file) {
-  struct Surfaces {
-    std::map<std::string, cairo_surface_t*> byFile;
-    ~Surfaces() {
-      for (auto& [file, surface] : byFile)
-        if (surface) cairo_surface_destroy(surface);
-    }
-  };
-  thread_local Surfaces kept;
-  auto it = kept.byFile.find(file);
-  if (it != kept.byFile.end()) return it->second;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  thread_local std::map<std::string, Owned<cairo_surface_t>> kept;
+  auto it = kept.find(file);
+  if (it != kept.end()) return it->second.get();
+  Owned<cairo_surface_t> surface(cairo_image_surface_create_from_png(file.c_str()));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     ui::logOnce("png:" + file, "Image file " + file + " could not be read: " +
-                                   cairo_status_to_string(cairo_surface_status(surface)));
-    cairo_surface_destroy(surface);
-    surface = nullptr;
+                                   cairo_status_to_string(cairo_surface_status(surface.get())));
+    return nullptr;
   }
-  kept.byFile.emplace(file, surface);
-  return surface;
+  return kept.emplace(file, std::move(surface)).first->second.get();
 }
 
 // A bitmap stretched to the image's rectangle; a template bitmap lends only its alpha to the tint.
@@ -148,26 +143,25 @@ void drawBitmap(cairo_t* cr, const ui::DrawImageCommand& image, const std::strin
   cairo_surface_t* bitmap = pngSurface(file);
   const ui::CGRect& r = image.rect;
   if (!bitmap || !(r.size.width > 0) || !(r.size.height > 0)) return;
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap);
+  const Owned<cairo_pattern_t> pattern(cairo_pattern_create_for_surface(bitmap));
   cairo_matrix_t toPixels;
   cairo_matrix_init_scale(&toPixels, cairo_image_surface_get_width(bitmap) / r.size.width,
                           cairo_image_surface_get_height(bitmap) / r.size.height);
   cairo_matrix_translate(&toPixels, -r.origin.x, -r.origin.y);
-  cairo_pattern_set_matrix(pattern, &toPixels);
+  cairo_pattern_set_matrix(pattern.get(), &toPixels);
   // The edge pixels reach to the edge of the rectangle instead of fading into nothing.
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
   cairo_save(cr);
   cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
   cairo_clip(cr);
   if (image.tint) {
     setColor(cr, *image.tint);
-    cairo_mask(cr, pattern);
+    cairo_mask(cr, pattern.get());
   } else {
-    cairo_set_source(cr, pattern);
+    cairo_set_source(cr, pattern.get());
     cairo_paint(cr);
   }
   cairo_restore(cr);
-  cairo_pattern_destroy(pattern);
 }
 
 // The file of an image for this drawing: of a bitmap made at several scales, the one for the
@@ -226,31 +220,27 @@ void drawImage(cairo_t* cr, const ui::DrawImageCommand& image) {
   CairoSVGGroupLeakExclusion exclusion(cr);
   if (image.tint) cairo_push_group(cr);
   GError* error = nullptr;
-  if (!rsvg()->renderDocument(handle, cr, &viewport, &error)) {
-    ui::logOnce("svgdraw:" + image.file, "Image file " + image.file + " could not be drawn");
-    if (error) g_error_free(error);
-  }
+  const bool drawn = rsvg()->renderDocument(handle, cr, &viewport, &error);
+  const Owned<GError> failure(error);
+  if (!drawn) ui::logOnce("svgdraw:" + image.file, "Image file " + image.file + " could not be drawn");
   if (image.tint) {
     // A template image: its shape, in the tint.
-    cairo_pattern_t* shape = cairo_pop_group(cr);
+    const Owned<cairo_pattern_t> shape(cairo_pop_group(cr));
     setColor(cr, *image.tint);
-    cairo_mask(cr, shape);
-    cairo_pattern_destroy(shape);
+    cairo_mask(cr, shape.get());
   }
 }
 
 void drawText(cairo_t* cr, PangoContext* context, const ui::DrawTextCommand& text) {
-  PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, text.font.name.c_str());
-  pango_font_description_set_absolute_size(desc, text.font.size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(layout, text.text.data(), static_cast<int>(text.text.size()));
+  const Owned<PangoLayout> layout(pango_layout_new(context));
+  const Owned<PangoFontDescription> desc(pango_font_description_new());
+  pango_font_description_set_family(desc.get(), text.font.name.c_str());
+  pango_font_description_set_absolute_size(desc.get(), text.font.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), desc.get());
+  pango_layout_set_text(layout.get(), text.text.data(), static_cast<int>(text.text.size()));
   setColor(cr, text.color);
   cairo_move_to(cr, text.origin.x, text.origin.y);
-  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
-  g_object_unref(layout);
+  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
 }
 
 }  // namespace
@@ -268,64 +258,72 @@ std::optional<std::pair<double, double>> verticalReach(const ui::DisplayCommand&
       bottom = std::max(bottom, y1);
     };
     for (const auto& e : path.elements()) {
-      if (auto m = std::get_if<ui::Path::MoveTo>(&e)) {
-        take(m->to.y, m->to.y);
-      } else if (auto l = std::get_if<ui::Path::LineTo>(&e)) {
-        take(l->to.y, l->to.y);
-      } else if (auto a = std::get_if<ui::Path::Arc>(&e)) {
-        take(a->center.y - std::abs(a->radius), a->center.y + std::abs(a->radius));
-      }
+      std::visit(ui::Overloaded{
+                     [&](const ui::Path::MoveTo& m) { take(m.to.y, m.to.y); },
+                     [&](const ui::Path::LineTo& l) { take(l.to.y, l.to.y); },
+                     [&](const ui::Path::Arc& a) {
+                       take(a.center.y - std::abs(a.radius), a.center.y + std::abs(a.radius));
+                     },
+                     [](const ui::Path::Close&) {},  // back to a point already taken
+                 },
+                 e);
     }
     return std::pair{top, bottom};
   };
   auto widened = [pixel](std::pair<double, double> rows, double by) {
     return std::pair{rows.first - by - pixel, rows.second + by + pixel};
   };
+  using Reach = std::optional<std::pair<double, double>>;
   return std::visit(
-      [&](const auto& c) -> std::optional<std::pair<double, double>> {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, ui::FillPathCommand>) {
-          return widened(pathRows(c.path), 0);
-        } else if constexpr (std::is_same_v<T, ui::StrokePathCommand>) {
-          // Square caps reach half the width times the square root of two, mitred joins up to the
-          // miter limit times half the width.
-          const double limit = c.style.lineJoin == ui::LineJoin::miter ? std::max(c.style.miterLimit, 1.5) : 1.5;
-          return widened(pathRows(c.path), std::abs(c.style.lineWidth) / 2 * limit);
-        } else if constexpr (std::is_same_v<T, ui::DrawTextCommand>) {
-          // Marks above capitals and fallback faces rise higher than a line's ascent.
-          return widened({c.origin.y - 2.5 * c.font.size, c.origin.y + 1.5 * c.font.size}, 0);
-        } else if constexpr (std::is_same_v<T, ui::DrawImageCommand>) {
-          const double h = std::abs(c.rect.size.height);
-          return widened({c.rect.origin.y - h / 2, c.rect.origin.y + 1.5 * h}, 0);
-        } else {
-          return std::nullopt;
-        }
+      ui::Overloaded{
+          [&](const ui::FillPathCommand& c) -> Reach { return widened(pathRows(c.path), 0); },
+          [&](const ui::StrokePathCommand& c) -> Reach {
+            // Square caps reach half the width times the square root of two, mitred joins up to the
+            // miter limit times half the width.
+            const double limit = c.style.lineJoin == ui::LineJoin::miter ? std::max(c.style.miterLimit, 1.5) : 1.5;
+            return widened(pathRows(c.path), std::abs(c.style.lineWidth) / 2 * limit);
+          },
+          [&](const ui::DrawTextCommand& c) -> Reach {
+            // Marks above capitals and fallback faces rise higher than a line's ascent.
+            return widened({c.origin.y - 2.5 * c.font.size, c.origin.y + 1.5 * c.font.size}, 0);
+          },
+          [&](const ui::DrawImageCommand& c) -> Reach {
+            const double h = std::abs(c.rect.size.height);
+            return widened({c.rect.origin.y - h / 2, c.rect.origin.y + 1.5 * h}, 0);
+          },
+          [](const ui::PushClipCommand&) -> Reach { return std::nullopt; },
+          [](const ui::PopClipCommand&) -> Reach { return std::nullopt; },
       },
       command);
 }
 
 // Whether a drawing command leaves any pixel on a canvas (cairo does nothing for a clear colour).
 bool paints(const ui::DisplayCommand& command) {
-  if (auto f = std::get_if<ui::FillPathCommand>(&command)) return f->color.alpha > 0;
-  if (auto s = std::get_if<ui::StrokePathCommand>(&command)) return s->color.alpha > 0;
-  if (auto t = std::get_if<ui::DrawTextCommand>(&command)) return t->color.alpha > 0;
-  if (auto i = std::get_if<ui::DrawImageCommand>(&command)) return !i->tint || i->tint->alpha > 0;
-  return false;
+  return std::visit(ui::Overloaded{
+                        [](const ui::FillPathCommand& f) { return f.color.alpha > 0; },
+                        [](const ui::StrokePathCommand& s) { return s.color.alpha > 0; },
+                        [](const ui::DrawTextCommand& t) { return t.color.alpha > 0; },
+                        [](const ui::DrawImageCommand& i) { return !i.tint || i.tint->alpha > 0; },
+                        [](const ui::PushClipCommand&) { return false; },
+                        [](const ui::PopClipCommand&) { return false; },
+                    },
+                    command);
 }
 
 // Plays the commands that may paint rows from `top` to `bottom` (points) and every clip.
 void playRows(const ui::DisplayList& list, cairo_t* cr, double top, double bottom, double pixel) {
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+  {
+    const Owned<cairo_font_options_t> options(cairo_font_options_create());
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options.get());
+  }
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 
-  PangoContext* context = FontConfiguration::shared().createContext();
-  pango_cairo_update_context(cr, context);
+  const Owned<PangoContext> context = FontConfiguration::shared().createContext();
+  pango_cairo_update_context(cr, context.get());
 
   int clips = 0;
   const bool band = std::isfinite(top) || std::isfinite(bottom);
@@ -343,41 +341,39 @@ void playRows(const ui::DisplayList& list, cairo_t* cr, double top, double botto
     }
     if (reach && !painted) painted = paints(command);
     if (reach && (reach->second < top || reach->first > bottom)) continue;
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, ui::FillPathCommand>) {
-            addPath(cr, c.path);
-            setColor(cr, c.color);
-            cairo_fill(cr);
-          } else if constexpr (std::is_same_v<T, ui::StrokePathCommand>) {
-            addPath(cr, c.path);
-            setColor(cr, c.color);
-            cairo_set_line_width(cr, c.style.lineWidth);
-            cairo_set_line_cap(cr, cap(c.style.lineCap));
-            cairo_set_line_join(cr, join(c.style.lineJoin));
-            cairo_set_miter_limit(cr, c.style.miterLimit);
-            cairo_stroke(cr);
-          } else if constexpr (std::is_same_v<T, ui::DrawTextCommand>) {
-            drawText(cr, context, c);
-          } else if constexpr (std::is_same_v<T, ui::DrawImageCommand>) {
-            drawImage(cr, c);
-          } else if constexpr (std::is_same_v<T, ui::PushClipCommand>) {
-            cairo_save(cr);
-            addPath(cr, c.path);
-            cairo_clip(cr);
-            ++clips;
-          } else {
-            if (clips > 0) {
-              cairo_restore(cr);
-              --clips;
-            }
-          }
-        },
-        command);
+    std::visit(ui::Overloaded{
+                   [&](const ui::FillPathCommand& c) {
+                     addPath(cr, c.path);
+                     setColor(cr, c.color);
+                     cairo_fill(cr);
+                   },
+                   [&](const ui::StrokePathCommand& c) {
+                     addPath(cr, c.path);
+                     setColor(cr, c.color);
+                     cairo_set_line_width(cr, c.style.lineWidth);
+                     cairo_set_line_cap(cr, cap(c.style.lineCap));
+                     cairo_set_line_join(cr, join(c.style.lineJoin));
+                     cairo_set_miter_limit(cr, c.style.miterLimit);
+                     cairo_stroke(cr);
+                   },
+                   [&](const ui::DrawTextCommand& c) { drawText(cr, context.get(), c); },
+                   [&](const ui::DrawImageCommand& c) { drawImage(cr, c); },
+                   [&](const ui::PushClipCommand& c) {
+                     cairo_save(cr);
+                     addPath(cr, c.path);
+                     cairo_clip(cr);
+                     ++clips;
+                   },
+                   [&](const ui::PopClipCommand&) {
+                     if (clips > 0) {
+                       cairo_restore(cr);
+                       --clips;
+                     }
+                   },
+               },
+               command);
   }
   while (clips-- > 0) cairo_restore(cr);
-  g_object_unref(context);
 }
 
 }  // namespace
@@ -396,32 +392,27 @@ int canvasPixels(double points, double scale) {
 // A surface kept by the calling thread and made again only when the size changes: fresh memory of
 // a few megabytes costs more in first-touch page faults than the drawing itself.
 cairo_surface_t* threadSurface(int width, int height) {
-  struct Surface {
-    cairo_surface_t* surface = nullptr;
-    ~Surface() {
-      if (surface) cairo_surface_destroy(surface);
-    }
-  };
-  thread_local Surface kept;
-  if (!kept.surface || cairo_image_surface_get_width(kept.surface) != width ||
-      cairo_image_surface_get_height(kept.surface) != height) {
-    if (kept.surface) cairo_surface_destroy(kept.surface);
-    kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  thread_local Owned<cairo_surface_t> kept;
+  if (!kept || cairo_image_surface_get_width(kept.get()) != width ||
+      cairo_image_surface_get_height(kept.get()) != height) {
+    kept.reset();
+    kept.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   }
-  return kept.surface;
+  return kept.get();
 }
 
 // Draws pixel rows from `firstRow` on into the surface, cleared first.
 void drawRows(const ui::DisplayList& list, double scale, cairo_surface_t* surface, int firstRow) {
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_translate(cr, 0, -firstRow);
-  cairo_scale(cr, scale, scale);
-  const int rows = cairo_image_surface_get_height(surface);
-  playRows(list, cr, firstRow / scale, (firstRow + rows) / scale, 1 / scale);
-  cairo_destroy(cr);
+  {
+    const Owned<cairo_t> cr(cairo_create(surface));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    cairo_translate(cr.get(), 0, -firstRow);
+    cairo_scale(cr.get(), scale, scale);
+    const int rows = cairo_image_surface_get_height(surface);
+    playRows(list, cr.get(), firstRow / scale, (firstRow + rows) / scale, 1 / scale);
+  }
   cairo_surface_flush(surface);
 }
 
@@ -510,24 +501,21 @@ bool writePNG(const ui::DisplayList& list, double scale, const std::string& path
 
 bool writeSVG(const ui::DisplayList& list, const std::string& path) {
   std::string svg;
-  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(
+  const Owned<cairo_surface_t> surface(cairo_svg_surface_create_for_stream(
       [](void* closure, const unsigned char* data, unsigned int length) {
         static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
         return CAIRO_STATUS_SUCCESS;
       },
-      &svg, list.size.width, list.size.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
+      &svg, list.size.width, list.size.height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  bool ok = false;
+  {
+    const Owned<cairo_t> cr(cairo_create(surface.get()));
+    play(list, cr.get());
+    ok = cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
   }
-  cairo_t* cr = cairo_create(surface);
-  play(list, cr);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok && foundation::writeFileAtomically(path, svg);
+  cairo_surface_finish(surface.get());
+  return ok && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS && foundation::writeFileAtomically(path, svg);
 }
 
 }  // namespace render

@@ -22,55 +22,46 @@ FontConfiguration& FontConfiguration::shared() {
 
 FontConfiguration::FontConfiguration(const std::string& confFile) {
   if (!confFile.empty()) {
-    FcConfig* config = FcConfigCreate();
-    if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(confFile.c_str()), FcTrue) &&
-        FcConfigBuildFonts(config)) {
-      config_ = config;
+    Owned<FcConfig> config(FcConfigCreate());
+    if (FcConfigParseAndLoad(config.get(), reinterpret_cast<const FcChar8*>(confFile.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config.get())) {
+      config_ = std::move(config);
     } else {
-      FcConfigDestroy(config);
       foundation::NSLog("Font configuration %@ could not be loaded; using the system's fonts", confFile);
     }
   }
-  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (config_ && PANGO_IS_FC_FONT_MAP(fontMap_)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config_);
+  fontMap_.reset(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+  if (config_ && PANGO_IS_FC_FONT_MAP(fontMap_.get()))
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_.get()), config_.get());
 }
 
-FontConfiguration::~FontConfiguration() {
-  if (fontMap_) g_object_unref(fontMap_);
-  if (config_) FcConfigDestroy(config_);
-}
-
-PangoContext* FontConfiguration::createContext() const {
-  PangoContext* context = pango_font_map_create_context(fontMap_);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  pango_cairo_context_set_resolution(context, 72);  // one point is one user unit
-  pango_context_set_round_glyph_positions(context, FALSE);
+Owned<PangoContext> FontConfiguration::createContext() const {
+  Owned<PangoContext> context(pango_font_map_create_context(fontMap_.get()));
+  const Owned<cairo_font_options_t> options(cairo_font_options_create());
+  cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_subpixel_order(options.get(), CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  pango_cairo_context_set_font_options(context.get(), options.get());
+  pango_cairo_context_set_resolution(context.get(), 72);  // one point is one user unit
+  pango_context_set_round_glyph_positions(context.get(), FALSE);
   return context;
 }
 
 std::optional<std::string> FontConfiguration::fileForFontName(const std::string& name) const {
-  PangoContext* context = createContext();
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, name.c_str());
-  pango_font_description_set_absolute_size(desc, 16 * PANGO_SCALE);
-  PangoFont* font = pango_font_map_load_font(fontMap_, context, desc);
+  const Owned<PangoContext> context = createContext();
+  const Owned<PangoFontDescription> desc(pango_font_description_new());
+  pango_font_description_set_family(desc.get(), name.c_str());
+  pango_font_description_set_absolute_size(desc.get(), 16 * PANGO_SCALE);
+  const Owned<PangoFont> font(pango_font_map_load_font(fontMap_.get(), context.get(), desc.get()));
   std::optional<std::string> file;
-  if (font && PANGO_IS_FC_FONT(font)) {
-    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+  if (font && PANGO_IS_FC_FONT(font.get())) {
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font.get()));
     FcChar8* value = nullptr;
     if (pattern && FcPatternGetString(pattern, FC_FILE, 0, &value) == FcResultMatch) {
       file = reinterpret_cast<const char*>(value);
     }
   }
-  if (font) g_object_unref(font);
-  pango_font_description_free(desc);
-  g_object_unref(context);
   return file;
 }
 

@@ -11,9 +11,8 @@
 #include <optional>
 #include <string>
 
-typedef struct _PangoFontMap PangoFontMap;
-typedef struct _PangoContext PangoContext;
-typedef struct _FcConfig FcConfig;
+#include "platform/render/Owners.h"
+
 
 namespace render {
 
@@ -22,20 +21,19 @@ class FontConfiguration {
   static FontConfiguration& shared();
   // A configuration read from `confFile` (tests).
   explicit FontConfiguration(const std::string& confFile);
-  ~FontConfiguration();
   FontConfiguration(const FontConfiguration&) = delete;
   FontConfiguration& operator=(const FontConfiguration&) = delete;
 
   bool loaded() const { return config_ != nullptr; }
-  PangoFontMap* fontMap() const { return fontMap_; }
-  // A new context on the shared font map with the fixed font options; the caller unrefs it.
-  PangoContext* createContext() const;
+  PangoFontMap* fontMap() const { return fontMap_.get(); }
+  // A new context on the shared font map with the fixed font options.
+  Owned<PangoContext> createContext() const;
   // The file that draws the font `name` (e.g. "SFUIDisplay-Heavy"), as pango would choose it.
   std::optional<std::string> fileForFontName(const std::string& name) const;
 
  private:
-  FcConfig* config_ = nullptr;
-  PangoFontMap* fontMap_ = nullptr;
+  Owned<FcConfig> config_;
+  Owned<PangoFontMap> fontMap_;  // uses config_: declared after it, so released before it
 };
 
 }  // namespace render

@@ -14,11 +14,19 @@ namespace {
 constexpr size_t kCacheLimit = 4096;
 constexpr double kUnlimitedWidth = 1e6;  // points; for cutting lines without a width
 
-PangoFontDescription* describe(const ui::Font& font) {
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, font.name.c_str());
-  pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+Owned<PangoFontDescription> describe(const ui::Font& font) {
+  Owned<PangoFontDescription> desc(pango_font_description_new());
+  pango_font_description_set_family(desc.get(), font.name.c_str());
+  pango_font_description_set_absolute_size(desc.get(), font.size * PANGO_SCALE);
   return desc;
+}
+
+// A layout of one line of `text` in `font`.
+Owned<PangoLayout> lineLayout(PangoContext* context, const std::string& text, const ui::Font& font) {
+  Owned<PangoLayout> layout(pango_layout_new(context));
+  pango_layout_set_font_description(layout.get(), describe(font).get());
+  pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+  return layout;
 }
 
 double points(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
@@ -29,7 +37,7 @@ PangoTextMeasurer::PangoTextMeasurer() : PangoTextMeasurer(FontConfiguration::sh
 
 PangoTextMeasurer::PangoTextMeasurer(const FontConfiguration& fonts) : context_(fonts.createContext()) {}
 
-PangoTextMeasurer::~PangoTextMeasurer() { g_object_unref(context_); }
+PangoTextMeasurer::~PangoTextMeasurer() = default;
 
 ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
                                          std::optional<int> maxLines) {
@@ -44,30 +52,26 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
   key += '|' + (maxLines ? std::to_string(*maxLines) : "-");
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
-  PangoLayout* layout = pango_layout_new(context_);
+  const Owned<PangoLayout> owned(pango_layout_new(context_.get()));
+  PangoLayout* layout = owned.get();
   std::string text;
   std::vector<size_t> runStart;
-  PangoAttrList* attrs = pango_attr_list_new();
-  for (const auto& run : runs) {
-    runStart.push_back(text.size());
-    const size_t start = text.size();
-    text += run.text;
-    PangoFontDescription* desc = describe(run.font);
-    PangoAttribute* attr = pango_attr_font_desc_new(desc);
-    pango_font_description_free(desc);
-    attr->start_index = static_cast<guint>(start);
-    attr->end_index = static_cast<guint>(text.size());
-    pango_attr_list_insert(attrs, attr);
-  }
-  if (!runs.empty()) {
+  {
+    const Owned<PangoAttrList> attrs(pango_attr_list_new());
+    for (const auto& run : runs) {
+      runStart.push_back(text.size());
+      const size_t start = text.size();
+      text += run.text;
+      PangoAttribute* attr = pango_attr_font_desc_new(describe(run.font).get());
+      attr->start_index = static_cast<guint>(start);
+      attr->end_index = static_cast<guint>(text.size());
+      pango_attr_list_insert(attrs.get(), attr);  // the list owns it from here
+    }
     // An empty text still has the height of a line of its font.
-    PangoFontDescription* desc = describe(runs.front().font);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    if (!runs.empty()) pango_layout_set_font_description(layout, describe(runs.front().font).get());
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs.get());
   }
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  pango_layout_set_attributes(layout, attrs);
-  pango_attr_list_unref(attrs);
   if (wraps || maxLines) {
     // Pango units are ints: an unbounded (or not-a-number) width means no wrap width worth the name.
     const double units = std::floor(wrapWidth * PANGO_SCALE);
@@ -84,7 +88,8 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
 
   ui::TextLayout out;
   out.truncated = pango_layout_is_ellipsized(layout);
-  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  const Owned<PangoLayoutIter> lines(pango_layout_get_iter(layout));
+  PangoLayoutIter* it = lines.get();
   do {
     if (maxLines && *maxLines > 0 && static_cast<int>(out.lines.size()) >= *maxLines) {
       out.truncated = true;  // lines of later paragraphs
@@ -121,16 +126,10 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
       const auto& last = tl.pieces.back();
       size_t blanks = last.text.size() - std::min(last.text.size(), last.text.find_last_not_of(' ') + 1);
       if (blanks > 0 && last.run < runs.size()) {
-        PangoLayout* probe = pango_layout_new(context_);
-        PangoFontDescription* desc = describe(runs[last.run].font);
-        pango_layout_set_font_description(probe, desc);
-        pango_font_description_free(desc);
-        std::string spaces(blanks, ' ');
-        pango_layout_set_text(probe, spaces.data(), static_cast<int>(spaces.size()));
+        const Owned<PangoLayout> probe = lineLayout(context_.get(), std::string(blanks, ' '), runs[last.run].font);
         int pw = 0, ph = 0;
-        pango_layout_get_size(probe, &pw, &ph);
+        pango_layout_get_size(probe.get(), &pw, &ph);
         trailing = points(pw);
-        g_object_unref(probe);
       }
     }
     tl.width = std::max(0.0, x - trailing);
@@ -138,8 +137,6 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
     out.size.height = tl.top + tl.height;
     out.lines.push_back(std::move(tl));
   } while (pango_layout_iter_next_line(it));
-  pango_layout_iter_free(it);
-  g_object_unref(layout);
 
   if (cache_.size() >= kCacheLimit) cache_.clear();
   cache_.emplace(std::move(key), out);
@@ -147,15 +144,10 @@ ui::TextLayout PangoTextMeasurer::layout(const std::vector<ui::TextStyleRun>& ru
 }
 
 ui::CGRect PangoTextMeasurer::inkBounds(const std::string& text, const ui::Font& font) {
-  PangoLayout* layout = pango_layout_new(context_);
-  PangoFontDescription* desc = describe(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  const Owned<PangoLayout> layout = lineLayout(context_.get(), text, font);
   PangoRectangle ink;
-  pango_layout_get_extents(layout, &ink, nullptr);
-  const double baseline = points(pango_layout_get_baseline(layout));
-  g_object_unref(layout);
+  pango_layout_get_extents(layout.get(), &ink, nullptr);
+  const double baseline = points(pango_layout_get_baseline(layout.get()));
   return {{points(ink.x), points(ink.y) - baseline}, {points(ink.width), points(ink.height)}};
 }
 

@@ -10,9 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/Owners.h"
 #include "platform/ui/TextMeasurer.h"
-
-typedef struct _PangoContext PangoContext;
 
 namespace render {
 
@@ -38,7 +37,7 @@ class PangoTextMeasurer : public ui::TextMeasurer {
   ui::CGRect inkBounds(const std::string& text, const ui::Font& font);
 
  private:
-  PangoContext* context_;
+  Owned<PangoContext> context_;
   std::map<std::string, ui::TextLayout> cache_;
   int unknownGlyphs_ = 0;
 };

@@ -374,14 +374,21 @@ std::optional<CGSize> pngPixelSize(const std::string& path) {
   return CGSize{static_cast<double>(w), static_cast<double>(h)};
 }
 
+namespace {
+
+// The keys logOnce has logged, in the environment: a copy of the environment starts with the keys
+// of the one it copies, and goes on alone.
+struct LoggedKeys {
+  std::set<std::string> keys;
+};
+
+}  // namespace
+
 void logOnce(const std::string& key, const std::string& message) {
-  static std::mutex m;
-  static std::set<std::string> seen;
-  {
-    std::lock_guard lock(m);
-    if (!seen.insert(key).second) return;
-  }
-  foundation::NSLog("%@", message);
+  const bool first = foundation::Environment::current().updateSetting<LoggedKeys>(
+      [&](LoggedKeys& logged) { return logged.keys.insert(key).second; });
+  // Logged outside the environment's lock: the log reads the clock.
+  if (first) foundation::NSLog("%@", message);
 }
 
 std::string AssetCatalog::mainBundlePath() { return foundation::NSBundle::mainBundle()->bundlePath().string(); }

@@ -130,7 +130,8 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path);
 // Reads the size in pixels of a PNG file from its header; nothing when it is not a PNG file.
 std::optional<CGSize> pngPixelSize(const std::string& path);
 
-// Writes `message` to the log (NSLog) the first time `key` is seen in this process.
+// Writes `message` to the log (NSLog) the first time `key` is seen in the current environment
+// (a test's own environment logs afresh).
 void logOnce(const std::string& key, const std::string& message);
 
 }  // namespace ui

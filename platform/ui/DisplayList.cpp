@@ -75,25 +75,23 @@ std::string DisplayList::dump() const {
   std::string out = "canvas " + formatLength(size.width) + " " + formatLength(size.height) + "\n";
   for (const auto& command : commands) {
     std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, FillPathCommand>) {
-            out += "fill " + rgba(c.color) + " " + c.path.description();
-          } else if constexpr (std::is_same_v<T, StrokePathCommand>) {
-            out += "stroke " + rgba(c.color) + " width " + formatLength(c.style.lineWidth) + " cap " +
-                   capName(c.style.lineCap) + " join " + joinName(c.style.lineJoin) + " " + c.path.description();
-          } else if constexpr (std::is_same_v<T, DrawTextCommand>) {
-            out += "text " + formatLength(c.origin.x) + " " + formatLength(c.origin.y) + " " + quoted(c.font.name) +
-                   " " + formatLength(c.font.size) + " " + rgba(c.color) + " width " + formatLength(c.width) + " " +
-                   quoted(c.text);
-          } else if constexpr (std::is_same_v<T, DrawImageCommand>) {
-            out += "image " + rect(c.rect) + " " + quoted(c.name);
-            if (c.tint) out += " tint " + rgba(*c.tint);
-          } else if constexpr (std::is_same_v<T, PushClipCommand>) {
-            out += "clip " + c.path.description();
-          } else {
-            out += "unclip";
-          }
+        Overloaded{
+            [&](const FillPathCommand& c) { out += "fill " + rgba(c.color) + " " + c.path.description(); },
+            [&](const StrokePathCommand& c) {
+              out += "stroke " + rgba(c.color) + " width " + formatLength(c.style.lineWidth) + " cap " +
+                     capName(c.style.lineCap) + " join " + joinName(c.style.lineJoin) + " " + c.path.description();
+            },
+            [&](const DrawTextCommand& c) {
+              out += "text " + formatLength(c.origin.x) + " " + formatLength(c.origin.y) + " " + quoted(c.font.name) +
+                     " " + formatLength(c.font.size) + " " + rgba(c.color) + " width " + formatLength(c.width) + " " +
+                     quoted(c.text);
+            },
+            [&](const DrawImageCommand& c) {
+              out += "image " + rect(c.rect) + " " + quoted(c.name);
+              if (c.tint) out += " tint " + rgba(*c.tint);
+            },
+            [&](const PushClipCommand& c) { out += "clip " + c.path.description(); },
+            [&](const PopClipCommand&) { out += "unclip"; },
         },
         command);
     out += "\n";

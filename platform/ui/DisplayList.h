@@ -3,6 +3,8 @@
 //
 // Players (the render layer: PNG, SVG) draw the commands; `dump` writes them as text, one command
 // a line with every length rounded to 0.01, so that tests can compare layouts with expected files.
+// Each of them visits a command with an `Overloaded` set of one function per command type and no
+// catch-all, so that a new command does not compile until every player handles it.
 // Colours are already resolved for the appearance the list was made in; a colour or image that
 // could not be resolved left no command behind.
 //
@@ -72,6 +74,15 @@ struct PopClipCommand {};
 
 using DisplayCommand = std::variant<FillPathCommand, StrokePathCommand, DrawTextCommand,
                                     DrawImageCommand, PushClipCommand, PopClipCommand>;
+
+// The functions of one visitor of commands (or of path elements), one overload per type:
+// `std::visit(Overloaded{[](const FillPathCommand&) {...}, ...}, command)`.
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A region that opens `url` when tapped. Its label drew the commands from `firstCommand` up to
 // (not including) `endCommand`, so a drawing can tell a link's own texts from others that

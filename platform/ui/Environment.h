@@ -12,19 +12,9 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/WidgetFamily.h"
 
 namespace ui {
-
-// The widget families; the widget layer uses this type as its own.
-enum class WidgetFamily {
-  systemSmall,
-  systemMedium,
-  systemLarge,
-  systemExtraLarge,
-  accessoryCircular,
-  accessoryRectangular,
-  accessoryInline,
-};
 
 struct EnvironmentValues {
   ColorScheme colorScheme = ColorScheme::light;

@@ -22,8 +22,6 @@ namespace ui {
 
 constexpr CGFloat kWidgetCornerRadius = 22;
 
-CGSize widgetSize(WidgetFamily family);
-
 DisplayList layout(const View& view, CGSize canvas, const EnvironmentValues& environment,
                    TextMeasurer& measurer);
 

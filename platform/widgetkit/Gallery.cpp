@@ -97,7 +97,7 @@ std::string indexHTML(const std::vector<Row>& rows) {
         ".dark figcaption{color:#ddd}.problem{color:#b00}</style></head><body>\n"
         "<h1>Widget gallery</h1>\n";
     for (const auto& row : rows) {
-        const auto size = displaySize(row.family);
+        const auto size = ui::widgetSize(row.family);
         html += "<section>\n<h2>" + escapeHTML(row.kind) + " &middot; " + shortName(row.family) + " &middot; " +
                 escapeHTML(row.configurationText) + "</h2>\n";
         if (!row.displayName.empty()) html += "<div>" + escapeHTML(row.displayName) + "</div>\n";
@@ -178,7 +178,7 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                 TimelineProviderContext context;
                 context.family = family;
                 context.isPreview = false;
-                context.displaySize = displaySize(family);
+                context.displaySize = ui::widgetSize(family);
                 std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
                 if (intent) stem += "-" + fileNamePart(*intent);
                 // One entry for both appearances: the home screen shows the same moment in either.

@@ -38,7 +38,7 @@ void printJSON(std::ostream& out, const nlohmann::ordered_json& j) {
 TimelineProviderContext contextFor(WidgetFamily family) {
     TimelineProviderContext context;
     context.family = family;
-    context.displaySize = displaySize(family);
+    context.displaySize = ui::widgetSize(family);
     return context;
 }
 

@@ -14,7 +14,7 @@ namespace widgetkit {
 struct TimelineProviderContext {
     WidgetFamily family = WidgetFamily::systemSmall;
     bool isPreview = false;
-    CGSize displaySize = widgetkit::displaySize(WidgetFamily::systemSmall);
+    CGSize displaySize = ui::widgetSize(WidgetFamily::systemSmall);
 };
 
 // A provider of a static configuration: `Entry` names its entry type.

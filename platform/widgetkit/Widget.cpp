@@ -1,16 +1,16 @@
 #include "platform/widgetkit/Widget.h"
 
+#include "platform/foundation/Environment.h"
+
 namespace widgetkit {
 
-namespace {
-std::shared_ptr<const WidgetBundle>& installedBundle() {
-    static std::shared_ptr<const WidgetBundle> bundle;
-    return bundle;
+void WidgetBundle::install(std::shared_ptr<const WidgetBundle> bundle) {
+    foundation::Environment::current().setSetting(InstalledWidgetBundle{std::move(bundle)});
 }
-}  // namespace
 
-void WidgetBundle::install(std::shared_ptr<const WidgetBundle> bundle) { installedBundle() = std::move(bundle); }
-
-std::shared_ptr<const WidgetBundle> WidgetBundle::installed() { return installedBundle(); }
+std::shared_ptr<const WidgetBundle> WidgetBundle::installed() {
+    return foundation::Environment::current().readSetting<InstalledWidgetBundle>(
+        [](const InstalledWidgetBundle& installed) { return installed.bundle; });
+}
 
 }  // namespace widgetkit

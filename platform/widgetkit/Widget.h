@@ -1,6 +1,8 @@
 // Widgets and the bundle that declares them. A widget is a value with a `kind` and a `body` that
 // builds its configuration; the framework evaluates bodies whenever it needs the widget list.
-// The extension's program hands its bundle to the framework once, at start-up (`WidgetBundle::main`).
+// The extension's program hands its bundle to the framework once, at start-up (`WidgetBundle::main`);
+// the bundle is kept in the process's environment (`InstalledWidgetBundle`), so a test that holds
+// an environment of its own installs its bundle for that test only.
 #pragma once
 
 #include "platform/widgetkit/WidgetConfiguration.h"
@@ -32,6 +34,11 @@ public:
     static void install(std::shared_ptr<const WidgetBundle> bundle);
     // The bundle the program handed over, if any.
     static std::shared_ptr<const WidgetBundle> installed();
+};
+
+// The environment's slot for the installed bundle (foundation::Environment::setting).
+struct InstalledWidgetBundle {
+    std::shared_ptr<const WidgetBundle> bundle;
 };
 
 // The bodies of some widgets, in order: what a bundle's `body` returns.

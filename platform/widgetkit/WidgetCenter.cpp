@@ -24,7 +24,18 @@ namespace {
 // Threads of this process take turns through the mutex; processes (several hosts drawing over
 // one container at once) through an advisory lock on a file beside the state file. Each update
 // reads, changes and replaces the file while holding both, so that no process's change is lost.
-std::mutex gStateMutex;
+// The mutex lives in the environment, made on first use; copies of an environment share it, and a
+// test's fresh environment has its own.
+struct StateLock {
+    std::shared_ptr<std::mutex> mutex;
+};
+
+std::shared_ptr<std::mutex> stateMutex() {
+    return foundation::Environment::current().updateSetting<StateLock>([](StateLock& lock) {
+        if (!lock.mutex) lock.mutex = std::make_shared<std::mutex>();
+        return lock.mutex;
+    });
+}
 
 // How long an update waits for another process's lock while no other update lands: far longer
 // than any update takes, and short enough that a process that holds the lock and never lets go
@@ -153,7 +164,8 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
 }
 
 void WidgetCenter::reloadAllTimelines() {
-    std::lock_guard lock(gStateMutex);
+    const auto mutex = stateMutex();
+    std::lock_guard lock(*mutex);
     const std::string path = stateFilePath();
     const auto fileLock = lockStateFile(path);
     if (!fileLock->held()) {
@@ -170,7 +182,8 @@ void WidgetCenter::reloadAllTimelines() {
 void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfigurationsResult)>& completion) {
     WidgetConfigurationsResult result;
     {
-        std::lock_guard lock(gStateMutex);
+        const auto mutex = stateMutex();
+    std::lock_guard lock(*mutex);
         std::string error;
         auto state = readState(stateFilePath(), error);
         if (state) {
@@ -185,7 +198,8 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
 bool WidgetCenter::addConfiguration(const WidgetInfo& info) { return addConfigurations({info}); }
 
 bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
-    std::lock_guard lock(gStateMutex);
+    const auto mutex = stateMutex();
+    std::lock_guard lock(*mutex);
     const std::string path = stateFilePath();
     const auto fileLock = lockStateFile(path);
     if (!fileLock->held()) {
@@ -206,7 +220,8 @@ bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
 }
 
 std::optional<foundation::NSDate> WidgetCenter::lastReloadRequest() const {
-    std::lock_guard lock(gStateMutex);
+    const auto mutex = stateMutex();
+    std::lock_guard lock(*mutex);
     std::string error;
     auto state = readState(stateFilePath(), error);
     return state ? state->reloadRequestedAt : std::nullopt;

@@ -7,6 +7,10 @@ std::string debugDescription(WidgetFamily family) {
     case WidgetFamily::systemSmall: return "systemSmall";
     case WidgetFamily::systemMedium: return "systemMedium";
     case WidgetFamily::systemLarge: return "systemLarge";
+    case WidgetFamily::systemExtraLarge: return "systemExtraLarge";
+    case WidgetFamily::accessoryCircular: return "accessoryCircular";
+    case WidgetFamily::accessoryRectangular: return "accessoryRectangular";
+    case WidgetFamily::accessoryInline: return "accessoryInline";
     }
     return "unknown";
 }
@@ -16,6 +20,10 @@ std::string shortName(WidgetFamily family) {
     case WidgetFamily::systemSmall: return "small";
     case WidgetFamily::systemMedium: return "medium";
     case WidgetFamily::systemLarge: return "large";
+    case WidgetFamily::systemExtraLarge:
+    case WidgetFamily::accessoryCircular:
+    case WidgetFamily::accessoryRectangular:
+    case WidgetFamily::accessoryInline: return debugDescription(family);
     }
     return "unknown";
 }
@@ -25,15 +33,6 @@ std::optional<WidgetFamily> familyFromShortName(std::string_view name) {
     if (name == "medium") return WidgetFamily::systemMedium;
     if (name == "large") return WidgetFamily::systemLarge;
     return std::nullopt;
-}
-
-CGSize displaySize(WidgetFamily family) {
-    switch (family) {
-    case WidgetFamily::systemSmall: return {170, 170};
-    case WidgetFamily::systemMedium: return {364, 170};
-    case WidgetFamily::systemLarge: return {364, 382};
-    }
-    return {};
 }
 
 }  // namespace widgetkit

@@ -15,15 +15,6 @@ namespace widgetkit {
 
 namespace {
 
-ui::WidgetFamily uiFamily(WidgetFamily family) {
-    switch (family) {
-    case WidgetFamily::systemSmall: return ui::WidgetFamily::systemSmall;
-    case WidgetFamily::systemMedium: return ui::WidgetFamily::systemMedium;
-    case WidgetFamily::systemLarge: return ui::WidgetFamily::systemLarge;
-    }
-    return ui::WidgetFamily::systemSmall;
-}
-
 // The content's answer as a view: content closures return a view or one of its kinds.
 std::optional<ui::View> asView(const std::any& content) {
     if (const auto* v = std::any_cast<ui::View>(&content)) return *v;
@@ -70,7 +61,7 @@ std::optional<ui::DisplayList> drawEntry(const WidgetConfiguration& configuratio
     ui::EnvironmentValues environment;
     environment.colorScheme = dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
     environment.date = entry.date;
-    return ui::layoutWidget(*view, uiFamily(family), environment, drawing->threadMeasurer());
+    return ui::layoutWidget(*view, family, environment, drawing->threadMeasurer());
 }
 
 std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& configuration, WidgetFamily family,
@@ -143,7 +134,7 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
 
     TimelineProviderContext context;
     context.family = widget->family;
-    context.displaySize = displaySize(widget->family);
+    context.displaySize = ui::widgetSize(widget->family);
     const std::string what = request.request.value_or("timeline");
     std::vector<HostEntry> entries;
     std::optional<HostTimeline> timeline;

@@ -557,15 +557,6 @@ protected:
     fs::path container_;
 };
 
-WidgetFamily uiFamily(widgetkit::WidgetFamily family) {
-    switch (family) {
-    case widgetkit::WidgetFamily::systemSmall: return WidgetFamily::systemSmall;
-    case widgetkit::WidgetFamily::systemMedium: return WidgetFamily::systemMedium;
-    case widgetkit::WidgetFamily::systemLarge: return WidgetFamily::systemLarge;
-    }
-    return WidgetFamily::systemSmall;
-}
-
 // Texts that do not fit their place in a language without losing what they say: the title of a
 // big ring is one line of about four and a half letter widths, and "net carbohydrates" has no
 // word that short in these languages. Each names the drawn text and the fault it has; one that
@@ -655,7 +646,7 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
                         EnvironmentValues env;
                         env.date = kNow;
                         const DisplayList list =
-                            layoutWidget(*view, uiFamily(family), env, measurer);
+                            layoutWidget(*view, family, env, measurer);
                         ++drawings;
                         for (const auto& problem : fitProblems(list, measurer.records, fonts)) {
                             if (const KnownMisfit* known = knownMisfit(code, problem)) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -355,6 +356,73 @@ TEST(StoreLoading, TheLastConnectionToCloseEmptiesTheLog) {
     }
     auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
     EXPECT_EQ(o.context()->countForFetchRequest(NSFetchRequest("Meal")), 450u);
+}
+
+// A reader trusts a log only when its header's checksum (over the header's first 24 bytes) is the
+// one SQLite wrote; with any other, the store is refused rather than read without the log.
+TEST(StoreLoading, ALogIsReadOnlyWhenItsHeaderChecksumIsRight) {
+    TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    const std::string path = makeStore(dir, model, "Test.sqlite");
+    // The files a writer that stopped without closing leaves: 400 meals in the store file, 20 more
+    // only in the log.
+    const std::string hot = dir.file("hot");
+    std::filesystem::create_directory(hot);
+    {
+        RawDB writer(path);
+        ASSERT_TRUE(writer.exec("PRAGMA wal_autocheckpoint=0"));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(writer.exec("INSERT INTO ZMEAL (Z_PK, Z_ENT, Z_OPT, ZNAME) VALUES (" + std::to_string(1000 + i) +
+                                    ", 4, 1, 'late')"));
+        ASSERT_GT(std::filesystem::file_size(path + "-wal"), 32u);
+        std::filesystem::copy_file(path, hot + "/Test.sqlite");
+        std::filesystem::copy_file(path + "-wal", hot + "/Test.sqlite-wal");
+    }
+    // Adds `by` to the big-endian word at `at` of the log's header.
+    auto addTo = [](std::string& log, size_t at, uint32_t by) {
+        uint32_t word = 0;
+        for (size_t i = 0; i < 4; ++i) word = word << 8 | static_cast<unsigned char>(log[at + i]);
+        word += by;
+        for (size_t i = 0; i < 4; ++i) log[at + i] = static_cast<char>(word >> (24 - 8 * i));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::string& log)> change;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as written", [](std::string&) {}, true},
+        {"first checksum one more", [&](std::string& log) { addTo(log, 24, 1); }, false},
+        {"second checksum one less", [&](std::string& log) { addTo(log, 28, ~0u); }, false},
+        {"last byte the checksum covers changed", [](std::string& log) { log[23] ^= 1; }, false},
+        {"checkpoint number changed", [](std::string& log) { log[12] ^= 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir copy;
+        const std::string file = copy.file("Test.sqlite");
+        std::filesystem::copy_file(hot + "/Test.sqlite", file);
+        std::string log;
+        {
+            std::ifstream in(hot + "/Test.sqlite-wal", std::ios::binary);
+            log.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        c.change(log);
+        std::ofstream(file + "-wal", std::ios::binary) << log;
+
+        testsupport::ScopedEnvironment reading;
+        NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(file)});
+        ASSERT_EQ(o.errors.size(), 1u);
+        if (c.loads) {
+            EXPECT_FALSE(o.errors[0].has_value()) << o.errors[0]->description();
+            EXPECT_EQ(o.context()->countForFetchRequest(NSFetchRequest("Meal")), 420u);
+        } else {
+            ASSERT_TRUE(o.errors[0].has_value());
+            EXPECT_EQ(o.errors[0]->code(), NSFileReadCorruptFileError) << o.errors[0]->description();
+            EXPECT_EQ(*o.errors[0]->userInfo().find("NSFilePath"), file + "-wal");
+        }
+    }
 }
 
 // ---- Entities below other entities, numbered as the file numbers them ----

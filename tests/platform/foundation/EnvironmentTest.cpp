@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace foundation;
 using testsupport::ScopedEnvironment;
@@ -219,3 +222,32 @@ TEST(Environment, SettingsStartAtTheirDefaultsAndKeepTheirTypesApart) {
 }
 
 }  // namespace
+
+// A shared instance is made once in an environment, also when threads ask at the same time; a copy
+// and a test's scope make their own, and the scope's ends with it.
+TEST(Environment, SharedInstancesAreMadeOncePerEnvironmentAndNotCopied) {
+    struct Shared {
+        int serial;
+    };
+    ScopedEnvironment environment;
+    std::atomic<int> made{0};
+    auto make = [&made] { return std::make_shared<Shared>(Shared{++made}); };
+
+    std::vector<std::shared_ptr<Shared>> seen(8);
+    {
+        std::vector<std::thread> threads;
+        for (auto& slot : seen) threads.emplace_back([&] { slot = Environment::current().instance<Shared>(make); });
+        for (auto& t : threads) t.join();
+    }
+    EXPECT_EQ(made, 1);
+    for (const auto& s : seen) EXPECT_EQ(s, seen.front());
+
+    Environment copy = Environment::current();
+    EXPECT_EQ(copy.instance<Shared>(make)->serial, 2);
+    {
+        ScopedEnvironment inner;
+        EXPECT_EQ(Environment::current().instance<Shared>(make)->serial, 3);
+    }
+    EXPECT_EQ(Environment::current().instance<Shared>(make), seen.front());
+    EXPECT_EQ(made, 3);
+}

@@ -39,6 +39,41 @@ TEST(JSONSerialization, ParsesArraysAndObjectsOnly) {
     EXPECT_EQ(JSONSerialization::JSONObjectWithData(R"({"a": -3})").object->at("a"), -3);
 }
 
+TEST(JSONSerialization, NestingIsAllowedUpToTheLimitAndRefusedOnePast) {
+    // The limit the reader and writer promise: 512 levels of arrays and objects.
+    constexpr int kLimit = 512;
+    auto arrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](int depth) {
+        std::string text;
+        for (int i = 1; i < depth; ++i) text += R"({"a":)";
+        return text + "{}" + std::string(depth - 1, '}');
+    };
+    auto value = [](int depth) {
+        nlohmann::json v = nlohmann::json::array();
+        for (int i = 1; i < depth; ++i) v = nlohmann::json::array({v});
+        return v;
+    };
+    struct Case { const char* what; std::string text; int depth; bool ok; };
+    const Case cases[] = {
+        {"arrays at the limit", arrays(kLimit), kLimit, true},
+        {"arrays one past", arrays(kLimit + 1), kLimit + 1, false},
+        {"objects at the limit", objects(kLimit), kLimit, true},
+        {"objects one past", objects(kLimit + 1), kLimit + 1, false},
+        // Brackets inside a string are text, not nesting.
+        {"at the limit with brackets in a string", "[\"[[{{\"," + arrays(kLimit - 1) + "]", kLimit, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = JSONSerialization::JSONObjectWithData(c.text);
+        EXPECT_EQ(r.object.has_value(), c.ok) << r.error;
+        if (!c.ok) {
+            EXPECT_NE(r.error.find("nested too deeply"), std::string::npos) << r.error;
+        }
+        std::string error;
+        EXPECT_EQ(JSONSerialization::dataWithJSONObject(value(c.depth), false, &error).has_value(), c.ok) << error;
+    }
+}
+
 TEST(JSONSerialization, Writing) {
     nlohmann::json v = {{"a", 1}, {"b", nullptr}};
     EXPECT_EQ(JSONSerialization::dataWithJSONObject(v), R"({"a":1,"b":null})");

@@ -15,6 +15,7 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/render/Renderer.h"
 #include "tests/support/ExpectedFile.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace ui;
 
@@ -130,6 +131,7 @@ TEST(CairoPlayer, SVGAndMissingImageFiles) {
   list.commands.push_back(DrawImageCommand{{{0, 0}, {10, 10}}, "gone", (dir / "missing.svg").string(), std::nullopt});
   list.commands.push_back(DrawTextCommand{{2, 15}, "Hi", Font::custom("SFUIDisplay-Regular", 12), {0, 0, 0, 1}, 12});
   const auto svg = dir / "out.svg";
+  testsupport::ScopedEnvironment environment;  // logs afresh
   foundation::LogCapture log;
   ASSERT_TRUE(render::writeSVG(list, svg.string()));
   std::ifstream in(svg);

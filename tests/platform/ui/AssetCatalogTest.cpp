@@ -14,6 +14,7 @@
 #include "platform/ui/UIImage.h"
 #include "tests/platform/ui/FixedTextMeasurer.h"
 #include "tests/support/Mutations.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>
@@ -56,6 +57,7 @@ TEST(AssetCatalog, ColourComponentsAndAppearances) {
 }
 
 TEST(AssetCatalog, MissingOrDamagedEntriesAreNothingAndLoggedOnce) {
+  testsupport::ScopedEnvironment environment;  // logs afresh
   foundation::LogCapture log;
   EXPECT_FALSE(Color("Broken", kBundle).resolve(ColorScheme::light));
   EXPECT_FALSE(AssetCatalog::forBundle(kBundle).color("WrongTypes"));  // JSON of the wrong types
@@ -245,6 +247,7 @@ TEST(AssetCatalog, LinkedGroupsAreNotFollowed) {
 }
 
 TEST(AssetCatalog, AnAppearanceThatCannotBeReadIsMissingNotTheOtherOne) {
+  testsupport::ScopedEnvironment environment;  // logs afresh
   foundation::LogCapture log;
   struct Case {
     const char* name;
@@ -330,6 +333,7 @@ TEST(AssetCatalog, BitmapImagesAtSeveralScales) {
 }
 
 TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
+  testsupport::ScopedEnvironment environment;  // logs afresh
   foundation::LogCapture log;
   EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image("document"));
   EXPECT_FALSE(UIImage::imageNamed("document", kBundle));

@@ -299,7 +299,7 @@ TEST_F(NSExtensionMainTest, AProviderThatNeverCompletesIsAnErrorNotACrash) {
 TEST(WidgetConfigurationTest, ContentTurnsAHostEntryIntoItsView) {
     auto configuration = CountWidget{}.body();
     ASSERT_TRUE(configuration.hasContent());
-    auto entry = configuration.snapshot(std::nullopt, {WidgetFamily::systemSmall, false, displaySize(WidgetFamily::systemSmall)});
+    auto entry = configuration.snapshot(std::nullopt, {WidgetFamily::systemSmall, false, ui::widgetSize(WidgetFamily::systemSmall)});
     ASSERT_TRUE(entry);
     EXPECT_EQ(std::any_cast<int>(configuration.content(entry->entry)), 0);
     EXPECT_FALSE(ChoiceWidget{}.body().hasContent());
@@ -337,7 +337,7 @@ TEST(WidgetFamilyTest, NamesAndSizes) {
         EXPECT_EQ(familyFromShortName(shortName(f)), f);
     }
     EXPECT_FALSE(familyFromShortName("systemSmall"));
-    EXPECT_EQ(displaySize(WidgetFamily::systemLarge).height, 382);
+    EXPECT_EQ(ui::widgetSize(WidgetFamily::systemLarge).height, 382);
 }
 
 }  // namespace
