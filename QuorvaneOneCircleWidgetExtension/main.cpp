@@ -1,7 +1,7 @@
 // The widget extension. The process starts in the platform's extension entry, which sets up the
 // device and runs the program's main; that hands the widget bundle to the framework, which then
 // serves the widget host's request.
-#include "platform/widgetkit/Gallery.h"
+#include "platform/widgetkit/HostEnvironment.h"
 #include "platform/widgetkit/NSExtensionMain.h"
 #include "widgetdata/IntentHandler.h"
 #include "widgetdata/LocalizationManager.h"

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 using foundation::NSDate;
 using foundation::NSNumber;
@@ -61,35 +62,38 @@ std::string servingJSON(std::mt19937& rng, int id) {
 const char* const kWords[] = {"almond", "Bacon", "cheddar", "Avocado", "egg", "Salmon", "spinach", "Walnut",
                               "cream", "Olive", "butter", "Chicken", "kale", "Tuna", "yogurt", "Pecan"};
 
-// Writes the store of `shape` into `dir` (an app group container) through the store's operations.
-void generate(const StoreShape& shape, const std::filesystem::path& dir) {
-    std::filesystem::create_directories(dir);
-    testsupport::ScopedEnvironment environment;
-    // The stores are written here, whatever mode the benchmark that asked for them reads in.
-    environment->setSetting(coredata::StoreSettings{.opensExistingStoresForReadingOnly = false});
-    foundation::NSFileManager::defaultManager().setContainerOverride(dir);
-    auto utility = DatastoreUtility::initInMemoryStore(false);
-    std::mt19937 rng(20261214);
-    auto calendar = foundation::NSCalendar::currentCalendar();
-    const NSDate today = calendar.startOfDayForDate(kNow);
-    auto set = [](const coredata::NSManagedObjectPtr& o, const char* key, double v) { o->setNumber(key, NSNumber::withDouble(v)); };
-    auto setInt = [](const coredata::NSManagedObjectPtr& o, const char* key, int64_t v) { o->setNumber(key, NSNumber::withInteger(v)); };
-    auto setBool = [](const coredata::NSManagedObjectPtr& o, const char* key, bool v) { o->setNumber(key, NSNumber::withBool(v)); };
-    auto name = [&](int i) { return std::string(kWords[i % 16]) + " " + kWords[(i / 16) % 16] + " " + std::to_string(i); };
+void set(const coredata::NSManagedObjectPtr& o, const char* key, double v) {
+    o->setNumber(key, NSNumber::withDouble(v));
+}
+void setInt(const coredata::NSManagedObjectPtr& o, const char* key, int64_t v) {
+    o->setNumber(key, NSNumber::withInteger(v));
+}
+void setBool(const coredata::NSManagedObjectPtr& o, const char* key, bool v) {
+    o->setNumber(key, NSNumber::withBool(v));
+}
+std::string foodName(int i) {
+    return std::string(kWords[i % 16]) + " " + kWords[(i / 16) % 16] + " " + std::to_string(i);
+}
 
+// The foods the meals, recipes and favourites are made of; one in 97 removed.
+std::vector<coredata::NSManagedObjectPtr> insertFoods(DatastoreUtility& utility, std::mt19937& rng) {
     std::vector<coredata::NSManagedObjectPtr> foods;
     for (int i = 0; i < 2000; ++i) {
-        foods.push_back(utility->insertNewObjectWithEntityName("JuskFood", [&](const auto& o) {
-            o->setString("name", name(i));
+        foods.push_back(utility.insertNewObjectWithEntityName("JuskFood", [&](const auto& o) {
+            o->setString("name", foodName(i));
             o->setString("uuid", "F-" + std::to_string(i));
             setInt(o, "identifier", 100000 + i);
             o->setString("defaultServingJSON", servingJSON(rng, i));
             if (i % 97 == 0) setBool(o, "isRemoved", true);
         }));
     }
-    for (int i = 0; i < shape.favourites; ++i) {
-        utility->insertNewObjectWithEntityName("FavoriteFood", [&](const auto& o) {
-            o->setString("name", name(i * 7));
+    return foods;
+}
+
+void insertFavourites(DatastoreUtility& utility, std::mt19937& rng, int count) {
+    for (int i = 0; i < count; ++i) {
+        utility.insertNewObjectWithEntityName("FavoriteFood", [&](const auto& o) {
+            o->setString("name", foodName(i * 7));
             o->setString("uuid", "FF-" + std::to_string(i));
             setInt(o, "identifier", 100000 + i);
             o->setString("type", i % 25 == 0 ? "My meal" : "Generic");
@@ -105,16 +109,21 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
             if (i % 20 == 0) setBool(o, "isRemoved", true);
         });
     }
-    for (int i = 0; i < shape.recipes; ++i) {
-        auto recipe = utility->insertNewObjectWithEntityName("JuskRecipe", [&](const auto& o) {
-            o->setString("name", name(i * 5));
+}
+
+// Recipes of four ingredients each.
+void insertRecipes(DatastoreUtility& utility, std::mt19937& rng, int count,
+                   const std::vector<coredata::NSManagedObjectPtr>& foods) {
+    for (int i = 0; i < count; ++i) {
+        auto recipe = utility.insertNewObjectWithEntityName("JuskRecipe", [&](const auto& o) {
+            o->setString("name", foodName(i * 5));
             o->setString("uuid", "R-" + std::to_string(i));
             setBool(o, "favorite", i % 3 == 0);
             setBool(o, "addedToDay", i % 10 == 0);
             set(o, "portionCount", 4);
         });
         for (int k = 0; k < 4; ++k) {
-            utility->insertNewObjectWithEntityName("JuskMeal", [&](const auto& o) {
+            utility.insertNewObjectWithEntityName("JuskMeal", [&](const auto& o) {
                 o->setObject("recipe", recipe);
                 o->setObject("food", foods[(i * 4 + k) % foods.size()]);
                 set(o, "servingQuantity", 1 + k);
@@ -122,12 +131,16 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
             });
         }
     }
-    utility->saveContext();
+}
 
+// The diary: `days` days up to `today`, kMealsPerDay meals each, saved every 30 days.
+void insertDays(DatastoreUtility& utility, std::mt19937& rng, int days, const NSDate& today,
+                const std::vector<coredata::NSManagedObjectPtr>& foods) {
+    auto calendar = foundation::NSCalendar::currentCalendar();
     std::uniform_int_distribution<int> pick(0, static_cast<int>(foods.size()) - 1);
-    for (int d = shape.days - 1; d >= 0; --d) {
+    for (int d = days - 1; d >= 0; --d) {
         const NSDate dayDate = *calendar.dateByAddingUnit(foundation::NSCalendarUnitDay, -d, today);
-        auto day = utility->insertNewObjectWithEntityName("JuskDay", [&](const auto& o) {
+        auto day = utility.insertNewObjectWithEntityName("JuskDay", [&](const auto& o) {
             o->setDate("date", dayDate);
             set(o, "currentCalories", 1500 + d % 400);
             set(o, "currentNetCarbs", 15 + d % 12);
@@ -136,7 +149,7 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
             set(o, "currentWater", 1500 + d % 1000);
         });
         for (int m = 0; m < kMealsPerDay; ++m) {
-            utility->insertNewObjectWithEntityName("JuskMeal", [&](const auto& o) {
+            utility.insertNewObjectWithEntityName("JuskMeal", [&](const auto& o) {
                 o->setObject("juskDay", day);
                 o->setObject("food", foods[pick(rng)]);
                 o->setDate("timestamp", dayDate.dateByAddingTimeInterval(6 * 3600 + m * 1500));
@@ -148,12 +161,15 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
                 else if (m % 2) setBool(o, "isPlanned", false);
             });
         }
-        if (d % 30 == 0) utility->saveContext();
+        if (d % 30 == 0) utility.saveContext();
     }
-    for (int f = shape.fasts - 1; f >= 0; --f) {
+}
+
+void insertFasts(DatastoreUtility& utility, int fasts, const NSDate& today) {
+    for (int f = fasts - 1; f >= 0; --f) {
         // One 16-hour fast an evening, the latest still running.
         const NSDate start = today.dateByAddingTimeInterval(-86400.0 * f - 4 * 3600);
-        utility->insertNewObjectWithEntityName("JuskFasting", [&](const auto& o) {
+        utility.insertNewObjectWithEntityName("JuskFasting", [&](const auto& o) {
             o->setDate("startDate", start);
             o->setDate("endDate", start.dateByAddingTimeInterval(16 * 3600));
             set(o, "fastGoal", 16);
@@ -162,6 +178,25 @@ void generate(const StoreShape& shape, const std::filesystem::path& dir) {
             o->setString("uuid", "X-" + std::to_string(f));
         });
     }
+}
+
+// Writes the store of `shape` into `dir` (an app group container) through the store's operations.
+void generate(const StoreShape& shape, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    testsupport::ScopedEnvironment environment;
+    // The stores are written here, whatever mode the benchmark that asked for them reads in.
+    environment->setSetting(coredata::StoreSettings{.opensExistingStoresForReadingOnly = false});
+    foundation::NSFileManager::defaultManager().setContainerOverride(dir);
+    auto utility = DatastoreUtility::initInMemoryStore(false);
+    std::mt19937 rng(20261214);
+    const NSDate today = foundation::NSCalendar::currentCalendar().startOfDayForDate(kNow);
+
+    const auto foods = insertFoods(*utility, rng);
+    insertFavourites(*utility, rng, shape.favourites);
+    insertRecipes(*utility, rng, shape.recipes, foods);
+    utility->saveContext();
+    insertDays(*utility, rng, shape.days, today, foods);
+    insertFasts(*utility, shape.fasts, today);
     utility->saveContext();
     // A store that did not take the records must not be kept as generated: every later run would
     // measure an empty or missing store.

@@ -3,9 +3,11 @@
 #include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectModel.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace coredata {
 
@@ -199,77 +201,72 @@ private:
         if (nextArg_ >= args_.size()) fail("fewer arguments than %@ in the format");
         return args_[nextArg_++];
     }
-    NSExpression parseExpression() {
-        skipSpace();
+    static NSExpression constantExpression(PredicateArgument value) {
         NSExpression e;
-        if (acceptSymbol("%@")) {
-            e.constant = nextArgument();
-            return e;
+        e.constant = std::move(value);
+        return e;
+    }
+    // A quoted text, the opening quote at the cursor; a backslash takes the next character as it is.
+    std::string parseQuoted() {
+        char q = s_[pos_++];
+        std::string text;
+        while (pos_ < s_.size() && s_[pos_] != q) {
+            if (s_[pos_] == '\\' && pos_ + 1 < s_.size()) ++pos_;
+            text += s_[pos_++];
         }
-        if (acceptSymbol("%K")) {
-            const auto& a = nextArgument();
-            const std::string* key = std::get_if<std::string>(&a.value());
-            if (!key) fail("%K needs a text argument");
-            return keyPathExpression(*key);
-        }
-        if (pos_ < s_.size() && (s_[pos_] == '"' || s_[pos_] == '\'')) {
-            char q = s_[pos_++];
-            std::string text;
-            while (pos_ < s_.size() && s_[pos_] != q) {
-                if (s_[pos_] == '\\' && pos_ + 1 < s_.size()) ++pos_;
-                text += s_[pos_++];
-            }
-            if (pos_ >= s_.size()) fail("unterminated string");
+        if (pos_ >= s_.size()) fail("unterminated string");
+        ++pos_;
+        return text;
+    }
+    bool atNumber() const {
+        return pos_ < s_.size() &&
+               ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '-' || s_[pos_] == '+' || s_[pos_] == '.');
+    }
+    // An integer, or a real when it has a point or an exponent.
+    PredicateArgument parseNumber() {
+        size_t start = pos_;
+        if (s_[pos_] == '-' || s_[pos_] == '+') ++pos_;
+        bool real = false;
+        while (pos_ < s_.size() &&
+               ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '.' || s_[pos_] == 'e' || s_[pos_] == 'E' ||
+                ((s_[pos_] == '-' || s_[pos_] == '+') && (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E')))) {
+            if (s_[pos_] == '.' || s_[pos_] == 'e' || s_[pos_] == 'E') real = true;
             ++pos_;
-            e.constant = PredicateArgument(std::move(text));
-            return e;
         }
-        if (pos_ < s_.size() && ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '-' || s_[pos_] == '+' || s_[pos_] == '.')) {
-            size_t start = pos_;
-            if (s_[pos_] == '-' || s_[pos_] == '+') ++pos_;
-            bool real = false;
-            while (pos_ < s_.size() &&
-                   ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '.' || s_[pos_] == 'e' || s_[pos_] == 'E' ||
-                    ((s_[pos_] == '-' || s_[pos_] == '+') && (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E')))) {
-                if (s_[pos_] == '.' || s_[pos_] == 'e' || s_[pos_] == 'E') real = true;
-                ++pos_;
-            }
-            std::string num(s_.substr(start, pos_ - start));
-            char* end = nullptr;
-            if (real) {
-                double d = std::strtod(num.c_str(), &end);
-                if (*end || !std::isfinite(d)) fail("bad number");
-                e.constant = PredicateArgument(foundation::NSNumber::withDouble(d));
-            } else {
-                errno = 0;
-                long long v = std::strtoll(num.c_str(), &end, 10);
-                if (*end || errno) fail("bad number");
-                e.constant = PredicateArgument(foundation::NSNumber::withInteger(v));
-            }
-            return e;
+        std::string num(s_.substr(start, pos_ - start));
+        char* end = nullptr;
+        if (real) {
+            double d = std::strtod(num.c_str(), &end);
+            if (*end || !std::isfinite(d)) fail("bad number");
+            return PredicateArgument(foundation::NSNumber::withDouble(d));
         }
-        std::string_view word = peekWord();
-        if (word.empty()) fail("expected a key path or a value");
+        errno = 0;
+        long long v = std::strtoll(num.c_str(), &end, 10);
+        if (*end || errno) fail("bad number");
+        return PredicateArgument(foundation::NSNumber::withInteger(v));
+    }
+    // nil, YES or NO under any of their names, consumed; nothing for another word.
+    std::optional<PredicateArgument> acceptWordConstant(std::string_view word) {
+        std::optional<PredicateArgument> value;
         if (iequals(word, "nil") || iequals(word, "NULL")) {
-            pos_ += word.size();
-            return e;
+            value = PredicateArgument();
+        } else if (iequals(word, "YES") || iequals(word, "TRUE")) {
+            value = PredicateArgument(true);
+        } else if (iequals(word, "NO") || iequals(word, "FALSE")) {
+            value = PredicateArgument(false);
         }
-        if (iequals(word, "YES") || iequals(word, "TRUE")) {
-            pos_ += word.size();
-            e.constant = PredicateArgument(true);
-            return e;
-        }
-        if (iequals(word, "NO") || iequals(word, "FALSE")) {
-            pos_ += word.size();
-            e.constant = PredicateArgument(false);
-            return e;
-        }
+        if (value) pos_ += word.size();
+        return value;
+    }
+    void refuseReserved(std::string_view word) const {
         static const char* reserved[] = {"AND", "OR", "NOT", "IN", "BETWEEN", "LIKE", "MATCHES", "CONTAINS", "BEGINSWITH",
                                          "ENDSWITH", "ANY", "ALL", "NONE", "SOME", "SELF", "FIRST", "LAST", "SIZE",
                                          "TRUEPREDICATE", "FALSEPREDICATE"};
         for (const char* r : reserved)
             if (iequals(word, r)) fail("\"" + std::string(word) + "\" is not supported here");
-        // A key path: identifiers joined by dots.
+    }
+    // A key path: identifiers joined by dots.
+    std::string parseKeyPath() {
         std::string path;
         for (;;) {
             size_t start = pos_;
@@ -283,7 +280,26 @@ private:
             }
             break;
         }
-        return keyPathExpression(std::move(path));
+        return path;
+    }
+    NSExpression parseExpression() {
+        skipSpace();
+        if (acceptSymbol("%@")) return constantExpression(nextArgument());
+        if (acceptSymbol("%K")) {
+            const auto& a = nextArgument();
+            const std::string* key = std::get_if<std::string>(&a.value());
+            if (!key) fail("%K needs a text argument");
+            return keyPathExpression(*key);
+        }
+        if (pos_ < s_.size() && (s_[pos_] == '"' || s_[pos_] == '\'')) {
+            return constantExpression(PredicateArgument(parseQuoted()));
+        }
+        if (atNumber()) return constantExpression(parseNumber());
+        std::string_view word = peekWord();
+        if (word.empty()) fail("expected a key path or a value");
+        if (auto value = acceptWordConstant(word)) return constantExpression(std::move(*value));
+        refuseReserved(word);
+        return keyPathExpression(parseKeyPath());
     }
 
     std::string_view s_;

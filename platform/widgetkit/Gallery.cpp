@@ -1,6 +1,5 @@
 #include "platform/widgetkit/Gallery.h"
 
-#include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/widgetkit/WidgetCenter.h"
@@ -139,12 +138,100 @@ std::optional<HostEntry> currentEntry(const WidgetConfiguration& configuration, 
     return *current;
 }
 
-}  // namespace
-
-void setIntentOptionsSource(IntentOptionsSource source) {
-    foundation::Environment::current().updateSetting<HostSettings>(
-        [&](HostSettings& settings) { settings.intentOptionsSource = std::move(source); });
+// The intents the gallery draws a widget with: each option offered for an intent widget's kind, or
+// none (unconfigured) for a static widget or a kind without options.
+std::vector<std::optional<std::string>> intentsToDraw(const WidgetConfiguration& configuration,
+                                                      const IntentOptionsSource& intentOptionsSource) {
+    std::vector<std::optional<std::string>> intents = {std::nullopt};
+    if (configuration.type() == WidgetConfiguration::Type::intentConfiguration && intentOptionsSource) {
+        auto offered = intentOptionsSource(configuration.kind());
+        if (!offered.empty()) intents.assign(offered.begin(), offered.end());
+    }
+    return intents;
 }
+
+Picture drawPicture(const WidgetConfiguration& configuration, WidgetFamily family,
+                    const std::optional<HostEntry>& entry, RenderOptions& options, const std::string& stem, bool dark) {
+    Picture picture;
+    picture.appearance = dark ? "dark" : "light";
+    options.dark = dark;
+    std::string error;
+    std::optional<nlohmann::ordered_json> drawn;
+    if (!entry) {
+        error = "the widget's provider gave no timeline";
+    } else {
+        drawn = renderEntry(configuration, family, *entry, options, stem + "-" + picture.appearance, error);
+    }
+    if (drawn) {
+        picture.drawn = std::move(*drawn);
+        picture.fileName = std::filesystem::path(picture.drawn["file"].get<std::string>()).filename().string();
+    } else {
+        picture.problem = error;
+    }
+    return picture;
+}
+
+// One widget in one family and configuration, drawn in both appearances.
+Row drawRow(const WidgetConfiguration& configuration, WidgetFamily family, const std::optional<std::string>& intent,
+            RenderOptions& options) {
+    Row row{configuration.kind(), configuration.displayName(), family, intent, {}, {}};
+    // Drawn as installed on the home screen, not as a preview in the widget picker.
+    TimelineProviderContext context;
+    context.family = family;
+    context.isPreview = false;
+    context.displaySize = ui::widgetSize(family);
+    std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
+    if (intent) stem += "-" + fileNamePart(*intent);
+    // One entry for both appearances: the home screen shows the same moment in either.
+    const auto entry = currentEntry(configuration, intent, context);
+    for (bool dark : {false, true}) {
+        row.pictures.push_back(drawPicture(configuration, family, entry, options, stem, dark));
+    }
+    row.configurationText = configurationText(configuration, intent, row.pictures);
+    return row;
+}
+
+// The row's pictures as the answer lists them.
+void listPictures(const Row& row, nlohmann::ordered_json& listed) {
+    for (const auto& p : row.pictures) {
+        nlohmann::ordered_json j;
+        j["kind"] = row.kind;
+        j["family"] = shortName(row.family);
+        j["intent"] = row.intent ? nlohmann::ordered_json(*row.intent) : nlohmann::ordered_json(nullptr);
+        j["appearance"] = p.appearance;
+        if (p.problem.empty()) {
+            j["date"] = p.drawn.contains("date") ? p.drawn["date"] : nlohmann::ordered_json(nullptr);
+            j["file"] = p.drawn["file"];
+            j["widgetURL"] = p.drawn["widgetURL"];
+            j["links"] = p.drawn["links"];
+        } else {
+            j["problem"] = p.problem;
+        }
+        listed.push_back(std::move(j));
+    }
+}
+
+// A folder that takes no file is a fault of the request, as one that is not a folder.
+bool outputRefused(const Row& row) {
+    const auto& problem = row.pictures.front().problem;
+    return !problem.empty() && problem.rfind("--out", 0) == 0;
+}
+
+int writeIndex(const std::vector<Row>& rows, nlohmann::ordered_json listed, const RenderOptions& options,
+               std::ostream& out, std::ostream& err) {
+    const std::string index = (std::filesystem::path(options.outDir) / "index.html").string();
+    if (!foundation::writeFileAtomically(index, indexHTML(rows))) {
+        writeErrorLine(err, "--out: cannot write " + index);
+        return 2;
+    }
+    nlohmann::ordered_json answer;
+    answer["index"] = index;
+    answer["pictures"] = std::move(listed);
+    out << foundation::JSONSerialization::answerText(answer, 2) << "\n";
+    return 0;
+}
+
+}  // namespace
 
 int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
     if (!request.out) {
@@ -162,68 +249,15 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
     std::vector<Row> rows;
     std::vector<WidgetInfo> installed;
     auto listed = nlohmann::ordered_json::array();
-    const IntentOptionsSource intentOptionsSource = foundation::Environment::current().readSetting<HostSettings>(
-        [](const HostSettings& settings) { return settings.intentOptionsSource; });
+    const IntentOptionsSource source = intentOptionsSource();
     for (const auto& configuration : bundle.body()) {
         if (configuration.type() == WidgetConfiguration::Type::empty) continue;
-        std::vector<std::optional<std::string>> intents = {std::nullopt};
-        if (configuration.type() == WidgetConfiguration::Type::intentConfiguration && intentOptionsSource) {
-            auto offered = intentOptionsSource(configuration.kind());
-            if (!offered.empty()) intents.assign(offered.begin(), offered.end());
-        }
+        const auto intents = intentsToDraw(configuration, source);
         for (auto family : configuration.families()) {
             for (const auto& intent : intents) {
-                Row row{configuration.kind(), configuration.displayName(), family, intent, {}, {}};
-                // Drawn as installed on the home screen, not as a preview in the widget picker.
-                TimelineProviderContext context;
-                context.family = family;
-                context.isPreview = false;
-                context.displaySize = ui::widgetSize(family);
-                std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
-                if (intent) stem += "-" + fileNamePart(*intent);
-                // One entry for both appearances: the home screen shows the same moment in either.
-                const auto entry = currentEntry(configuration, intent, context);
-                for (bool dark : {false, true}) {
-                    Picture picture;
-                    picture.appearance = dark ? "dark" : "light";
-                    options.dark = dark;
-                    std::string error;
-                    std::optional<nlohmann::ordered_json> drawn;
-                    if (!entry) {
-                        error = "the widget's provider gave no timeline";
-                    } else {
-                        drawn = renderEntry(configuration, family, *entry, options, stem + "-" + picture.appearance,
-                                            error);
-                    }
-                    if (drawn) {
-                        picture.drawn = std::move(*drawn);
-                        picture.fileName = std::filesystem::path(picture.drawn["file"].get<std::string>())
-                                               .filename()
-                                               .string();
-                    } else {
-                        picture.problem = error;
-                    }
-                    row.pictures.push_back(std::move(picture));
-                }
-                row.configurationText = configurationText(configuration, intent, row.pictures);
-                for (const auto& p : row.pictures) {
-                    nlohmann::ordered_json j;
-                    j["kind"] = row.kind;
-                    j["family"] = shortName(family);
-                    j["intent"] = intent ? nlohmann::ordered_json(*intent) : nlohmann::ordered_json(nullptr);
-                    j["appearance"] = p.appearance;
-                    if (p.problem.empty()) {
-                        j["date"] = p.drawn.contains("date") ? p.drawn["date"] : nlohmann::ordered_json(nullptr);
-                        j["file"] = p.drawn["file"];
-                        j["widgetURL"] = p.drawn["widgetURL"];
-                        j["links"] = p.drawn["links"];
-                    } else {
-                        j["problem"] = p.problem;
-                    }
-                    listed.push_back(std::move(j));
-                }
-                // A folder that takes no file is a fault of the request, as one that is not a folder.
-                if (!row.pictures.front().problem.empty() && row.pictures.front().problem.rfind("--out", 0) == 0) {
+                Row row = drawRow(configuration, family, intent, options);
+                listPictures(row, listed);
+                if (outputRefused(row)) {
                     writeErrorLine(err, row.pictures.front().problem);
                     return 2;
                 }
@@ -237,17 +271,7 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
 
     // One update of the host's list for the whole gallery: one wait at most for its lock.
     WidgetCenter::shared().addConfigurations(installed);
-
-    const std::string index = (std::filesystem::path(options.outDir) / "index.html").string();
-    if (!foundation::writeFileAtomically(index, indexHTML(rows))) {
-        writeErrorLine(err, "--out: cannot write " + index);
-        return 2;
-    }
-    nlohmann::ordered_json answer;
-    answer["index"] = index;
-    answer["pictures"] = std::move(listed);
-    out << foundation::JSONSerialization::answerText(answer, 2) << "\n";
-    return 0;
+    return writeIndex(rows, std::move(listed), options, out, err);
 }
 
 }  // namespace widgetkit

@@ -7,26 +7,21 @@
 //
 // Each picture is the widget's current timeline entry, the one the home screen shows at the
 // present moment (the request's --now). The options of an intent widget come from the intent
-// options source that the program sets (the configuration intents' choices); without one, or for
-// a kind it does not know, the widget is drawn unconfigured. What the gallery draws is recorded as
-// installed with the WidgetCenter. Prints {"index": path, "pictures": [{kind, family, intent,
+// options source that the program sets (HostEnvironment.h: the configuration intents' choices);
+// without one, or for a kind it does not know, the widget is drawn unconfigured. What the gallery
+// draws is recorded as installed with the WidgetCenter. Prints {"index": path, "pictures": [{kind, family, intent,
 // appearance, date, file, widgetURL, links} or {…, problem}]} on success.
 // Host thread only.
 #pragma once
 
 #include "platform/widgetkit/NSExtensionMain.h"
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace widgetkit {
-
-// The option identifiers offered for an intent widget's configuration (the environment's
-// HostSettings::intentOptionsSource).
-void setIntentOptionsSource(IntentOptionsSource source);
 
 int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err);
 

@@ -54,6 +54,16 @@ std::optional<std::string> applyDeviceOptions(const DeviceOptions& options) {
     return std::nullopt;
 }
 
+void setIntentOptionsSource(IntentOptionsSource source) {
+    foundation::Environment::current().updateSetting<HostSettings>(
+        [&](HostSettings& settings) { settings.intentOptionsSource = std::move(source); });
+}
+
+IntentOptionsSource intentOptionsSource() {
+    return foundation::Environment::current().readSetting<HostSettings>(
+        [](const HostSettings& settings) { return settings.intentOptionsSource; });
+}
+
 std::string appGroupContainerPath() {
     auto group = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey("AppGroupIdentifier");
     if (!group || !group->isString()) return {};

@@ -46,6 +46,11 @@ std::optional<std::string> applyDeviceOptions(const DeviceOptions& options, foun
 // the current one in one step, or, on a malformed value, nothing changes.
 std::optional<std::string> applyDeviceOptions(const DeviceOptions& options);
 
+// The option identifiers offered for an intent widget's configuration: set by the program's main
+// (the configuration intents' choices), read by the gallery.
+void setIntentOptionsSource(IntentOptionsSource source);
+IntentOptionsSource intentOptionsSource();
+
 // The app group's container directory of the main bundle's "AppGroupIdentifier" (with the
 // `--container` override); empty when the bundle names no group.
 std::string appGroupContainerPath();

@@ -98,6 +98,75 @@ int verbTimeline(const HostRequest& request, const WidgetBundle& bundle, std::os
     return 0;
 }
 
+// The one positional argument: a verb the host knows.
+bool readVerb(const std::vector<std::string>& positional, HostRequest& request, std::string& error) {
+    if (positional.empty()) {
+        error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline, render, gallery";
+        return false;
+    }
+    request.verb = positional[0];
+    if (!hostVerbs().count(request.verb)) {
+        error = "unknown verb \"" + request.verb + "\"";
+        return false;
+    }
+    if (positional.size() > 1) {
+        error = "unexpected argument \"" + positional[1] + "\"";
+        return false;
+    }
+    return true;
+}
+
+// The device's options, taken as they are (applyDeviceOptions checks them); false for any other.
+bool readDeviceOption(const std::string& name, const std::string& value, DeviceOptions& device) {
+    if (name == "--container") {
+        device.container = value;
+    } else if (name == "--now") {
+        device.now = value;
+    } else if (name == "--lang") {
+        device.language = value;
+    } else if (name == "--tz") {
+        device.timeZone = value;
+    } else if (name == "--os") {
+        device.osVersion = value;
+    } else if (name == "--icloud") {
+        device.iCloud = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The widget's and the drawing's options, each checked here: the complaint about a bad value.
+std::optional<std::string> readRequestOption(const std::string& name, const std::string& value, HostRequest& request) {
+    if (name == "--kind") {
+        request.kind = value;
+    } else if (name == "--family") {
+        request.family = familyFromShortName(value);
+        if (!request.family) return "--family: unknown family \"" + value + "\" (small, medium or large)";
+    } else if (name == "--intent") {
+        request.intent = value;
+    } else if (name == "--appearance") {
+        if (value != "light" && value != "dark") return "--appearance: expected light or dark, got \"" + value + "\"";
+        request.appearance = value;
+    } else if (name == "--scale") {
+        request.scale = parseScale(value);
+        if (!request.scale) return "--scale: expected a number of pixels per point, got \"" + value + "\"";
+    } else if (name == "--format") {
+        if (value != "png" && value != "svg" && value != "tree") {
+            return "--format: expected png, svg or tree, got \"" + value + "\"";
+        }
+        request.format = value;
+    } else if (name == "--out") {
+        request.out = value;
+    } else if (name == "--request") {
+        if (value != "placeholder" && value != "snapshot" && value != "timeline") {
+            return "--request: expected placeholder, snapshot or timeline, got \"" + value + "\"";
+        }
+        request.request = value;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::map<std::string, HostVerb>& hostVerbs() {
@@ -115,69 +184,13 @@ std::map<std::string, HostVerb>& hostVerbs() {
 std::optional<HostRequest> parseHostRequest(const std::vector<std::string>& arguments, std::string& error) {
     auto line = foundation::readCommandLine(arguments, kValueOptions, error);
     if (!line) return std::nullopt;
-    if (line->positional.empty()) {
-        error = "usage: VERB [--option value]...; verbs: widgets, placeholder, snapshot, timeline, render, gallery";
-        return std::nullopt;
-    }
     HostRequest request;
-    request.verb = line->positional[0];
-    if (!hostVerbs().count(request.verb)) {
-        error = "unknown verb \"" + request.verb + "\"";
-        return std::nullopt;
-    }
-    if (line->positional.size() > 1) {
-        error = "unexpected argument \"" + line->positional[1] + "\"";
-        return std::nullopt;
-    }
+    if (!readVerb(line->positional, request, error)) return std::nullopt;
     for (const auto& [name, value] : line->options) {
-        if (name == "--kind") {
-            request.kind = value;
-        } else if (name == "--family") {
-            request.family = familyFromShortName(value);
-            if (!request.family) {
-                error = "--family: unknown family \"" + value + "\" (small, medium or large)";
-                return std::nullopt;
-            }
-        } else if (name == "--intent") {
-            request.intent = value;
-        } else if (name == "--container") {
-            request.device.container = value;
-        } else if (name == "--now") {
-            request.device.now = value;
-        } else if (name == "--lang") {
-            request.device.language = value;
-        } else if (name == "--tz") {
-            request.device.timeZone = value;
-        } else if (name == "--os") {
-            request.device.osVersion = value;
-        } else if (name == "--icloud") {
-            request.device.iCloud = value;
-        } else if (name == "--appearance") {
-            if (value != "light" && value != "dark") {
-                error = "--appearance: expected light or dark, got \"" + value + "\"";
-                return std::nullopt;
-            }
-            request.appearance = value;
-        } else if (name == "--scale") {
-            request.scale = parseScale(value);
-            if (!request.scale) {
-                error = "--scale: expected a number of pixels per point, got \"" + value + "\"";
-                return std::nullopt;
-            }
-        } else if (name == "--format") {
-            if (value != "png" && value != "svg" && value != "tree") {
-                error = "--format: expected png, svg or tree, got \"" + value + "\"";
-                return std::nullopt;
-            }
-            request.format = value;
-        } else if (name == "--out") {
-            request.out = value;
-        } else if (name == "--request") {
-            if (value != "placeholder" && value != "snapshot" && value != "timeline") {
-                error = "--request: expected placeholder, snapshot or timeline, got \"" + value + "\"";
-                return std::nullopt;
-            }
-            request.request = value;
+        if (readDeviceOption(name, value, request.device)) continue;
+        if (auto complaint = readRequestOption(name, value, request)) {
+            error = std::move(*complaint);
+            return std::nullopt;
         }
     }
     return request;

@@ -149,48 +149,62 @@ View view(const json& j) {
     throw UsageError("unknown view \"" + kind + "\"");
 }
 
-int run(int argc, char** argv) {
+// The command line, checked.
+struct Arguments {
+    std::string input;  // the description's file, or "-" for standard input
+    std::string out;
+    std::string format;
+    double scale = 3;
+    ColorScheme scheme = ColorScheme::light;
+};
+
+Arguments readArguments(int argc, char** argv) {
     std::string error;
     const auto line = foundation::readCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                   {"--out", "--scale", "--appearance", "--format"}, error);
     if (!line) throw UsageError(error);
     if (line->positional.size() > 1) throw UsageError("more than one description given");
-    const std::string input = line->positional.empty() ? std::string() : line->positional[0];
-    const std::string out = line->option("--out").value_or("");
-    const std::string format = line->option("--format").value_or("png");
+    Arguments arguments;
+    arguments.input = line->positional.empty() ? std::string() : line->positional[0];
+    arguments.out = line->option("--out").value_or("");
+    arguments.format = line->option("--format").value_or("png");
+    const std::string& format = arguments.format;
     if (format != "png" && format != "svg" && format != "tree")
         throw UsageError("option --format: png, svg or tree, not " + format);
-    double scale = 3;
     if (auto s = line->option("--scale")) {
         try {
-            scale = std::stod(*s);
+            arguments.scale = std::stod(*s);
         } catch (...) {
             throw UsageError("option --scale: not a number: " + *s);
         }
-        if (!(scale > 0)) throw UsageError("option --scale: must be positive");
+        if (!(arguments.scale > 0)) throw UsageError("option --scale: must be positive");
     }
-    ColorScheme scheme = ColorScheme::light;
     if (auto s = line->option("--appearance")) {
-        if (*s == "light") scheme = ColorScheme::light;
-        else if (*s == "dark") scheme = ColorScheme::dark;
+        if (*s == "light") arguments.scheme = ColorScheme::light;
+        else if (*s == "dark") arguments.scheme = ColorScheme::dark;
         else throw UsageError("option --appearance: light or dark, not " + *s);
     }
-    if (input.empty()) throw UsageError("usage: render-view DESCRIPTION.json --out FILE [--scale N] [--appearance light|dark] [--format png|svg|tree]");
-    if (out.empty() && format != "tree") throw UsageError("option --out is needed for " + format);
+    if (arguments.input.empty()) {
+        throw UsageError("usage: render-view DESCRIPTION.json --out FILE [--scale N] [--appearance light|dark] "
+                         "[--format png|svg|tree]");
+    }
+    if (arguments.out.empty() && format != "tree") throw UsageError("option --out is needed for " + format);
+    return arguments;
+}
 
-    json description;
+json readDescription(const std::string& input) {
     try {
-        if (input == "-") {
-            description = json::parse(std::cin);
-        } else {
-            std::ifstream in(input);
-            if (!in) throw UsageError("cannot read " + input);
-            description = json::parse(in);
-        }
+        if (input == "-") return json::parse(std::cin);
+        std::ifstream in(input);
+        if (!in) throw UsageError("cannot read " + input);
+        return json::parse(in);
     } catch (const json::exception& e) {
         throw UsageError(input + ": " + e.what());
     }
+}
 
+// What the description draws: its background and view on its canvas, at its moment (gNow).
+DisplayList layoutDescription(const json& description, const std::string& input, ColorScheme scheme) {
     CGSize canvas{170, 170};
     View content;
     std::optional<Color> background;
@@ -207,20 +221,30 @@ int run(int argc, char** argv) {
     env.colorScheme = scheme;
     env.date = gNow;
     View picture = ZStack({View(*background), content});
-    DisplayList list = render::layout(picture, canvas, env);
+    return render::layout(picture, canvas, env);
+}
 
-    // An --out that takes no file is a fault of the command line, as the extension has it.
-    if (format == "tree") {
+// An --out that takes no file is a fault of the command line, as the extension has it.
+void write(const DisplayList& list, const Arguments& arguments) {
+    const std::string& out = arguments.out;
+    if (arguments.format == "tree") {
         std::string dump = list.dump();
+        std::string error;
         if (out.empty()) {
             std::cout << dump;
         } else if (!foundation::writeFileAtomically(out, dump, &error)) {
             throw UsageError("option --out: " + error);
         }
-        return 0;
+        return;
     }
-    bool ok = format == "png" ? render::writePNG(list, scale, out) : render::writeSVG(list, out);
+    bool ok = arguments.format == "png" ? render::writePNG(list, arguments.scale, out) : render::writeSVG(list, out);
     if (!ok) throw UsageError("option --out: cannot write " + out);
+}
+
+int run(int argc, char** argv) {
+    const Arguments arguments = readArguments(argc, argv);
+    const json description = readDescription(arguments.input);
+    write(layoutDescription(description, arguments.input, arguments.scheme), arguments);
     return 0;
 }
 
