@@ -5,9 +5,8 @@
 // thread that made them.
 #pragma once
 
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSNumber.h"
-
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>

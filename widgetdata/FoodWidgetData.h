@@ -2,13 +2,13 @@
 // empty. Plain values made by WidgetDataStore for one provider call. Any thread.
 #pragma once
 
+#include "platform/foundation/JSONSerialization.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // A URL is kept as its text. A text is a URL when it has a scheme ("letter *(letter / digit /
 // "+" / "-" / ".") ":") and every other character is one a URL may carry unescaped, or a "%"

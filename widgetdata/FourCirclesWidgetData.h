@@ -3,6 +3,7 @@
 // copied into the timeline entries; none refers to the store. Any thread.
 #pragma once
 
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSDate.h"
 #include "widgetdata/Settings.h"
 
@@ -10,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 enum class NutrientType { calories, protein, carbs, fat };
 

@@ -2,14 +2,13 @@
 // configuration, and how the host turns a stored choice back into an intent object. Any thread.
 #pragma once
 
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/widgetkit/WidgetConfiguration.h"
 #include "widgetdata/WidgetIntents.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 // The identifier of the intent's `type`; nothing when the intent, its type or the identifier is unset.
 std::optional<std::string> typeIdentifier(const std::shared_ptr<OneCircleWidgetIntent>& intent);
