@@ -44,7 +44,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,6 +170,9 @@ private:
     struct Layout;
     const Layout& layout(const NSEntityDescription* root) const;
     bool openFile(NSError* error);
+    // With the connection open: makes the object store's tables in an empty file, or checks those
+    // of a file that holds a store against the model.
+    bool adoptSchema(NSError* error);
     bool connect(bool readOnly, sqlite3** db, NSError* error);
     // How a connection that only reads opens the file, chosen from the log and log index beside it
     // (see connect).
@@ -183,8 +185,8 @@ private:
     struct LogState {
         ReadingMode mode = ReadingMode::fileAlone;
         bool logExists = false;
-        dev_t logDevice = 0;
-        ino_t logInode = 0;
+        uint64_t logDevice = 0;
+        uint64_t logInode = 0;
     };
     // Whether a connection opened for `a` still fits the files as `b` finds them.
     static bool sameFiles(const LogState& a, const LogState& b);
