@@ -1,6 +1,7 @@
 // The bundle's text lookup: which localization folder serves a table, and the tables themselves,
 // read once per folder and table and kept for the life of the process.
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/StringsTable.h"
@@ -34,9 +35,11 @@ std::string languagePart(std::string code) {
 
 std::vector<std::string> localizationsOf(const fs::path& dir) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".lproj" && it->is_directory(ec)) names.push_back(it->path().stem().string());
+    if (auto entries = currentFileSystem()->listFolder(dir, nullptr)) {
+        for (const FolderEntry& entry : *entries) {
+            if (entry.path.extension() == ".lproj" && entry.kind == FileStatus::Kind::directory)
+                names.push_back(entry.path.stem().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
