@@ -95,8 +95,8 @@ std::shared_ptr<const StringsTable> tableAt(const Localization& where, const std
 }
 
 bool hasTable(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    return fs::is_regular_file(dir / (name + ".strings"), ec) || fs::is_regular_file(dir / (name + ".stringsdict"), ec);
+    const auto files = currentFileSystem();
+    return files->status(dir / (name + ".strings")).regular() || files->status(dir / (name + ".stringsdict")).regular();
 }
 
 }  // namespace
