@@ -26,9 +26,12 @@
 // thread.
 //
 // Its parts: StoreSchema makes and checks the tables and knows the file's entity numbers,
-// SQLQueryCompiler turns predicates and sort descriptors into SQL, and ReadTransaction keeps the
-// shared read transaction of a store opened for reading only. The store owns the connection and
-// runs every statement.
+// SQLQueryCompiler turns predicates and sort descriptors into SQL, ReadTransaction keeps the
+// shared read transaction of a store opened for reading only, StoreFiles looks at the store's
+// files (through the file-system door) before SQLite opens them, and StoreBinding moves values
+// between records and statements. The store itself is in files by job: opening and the schema
+// check (NSPersistentStore.cpp), the connection and the ways of reading (StoreConnection.cpp),
+// reading rows (StoreRows.cpp) and saving (StoreSave.cpp). The store owns the connection.
 #pragma once
 
 #include "platform/coredata/NSError.h"
