@@ -3,6 +3,7 @@
 #include "platform/coredata/StoreError.h"
 #include "platform/coredata/StoreSettings.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <sqlite3.h>
 
@@ -42,10 +43,7 @@ std::shared_ptr<NSPersistentCloudKitContainer> NSPersistentCloudKitContainer::pe
 }
 
 std::string NSPersistentContainer::defaultDirectoryURL() {
-    std::string base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.local/share";
-    else base = "/tmp";
+    const std::string base = foundation::userDataDirectory().value_or("/tmp").string();
     return base + "/quorvane/Application Support/";
 }
 

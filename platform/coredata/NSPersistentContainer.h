@@ -3,8 +3,8 @@
 // stores whose descriptions may carry cloud container options (kept, not acted on here).
 //
 // A new container has one description: a SQLite store named after the container in
-// `defaultDirectoryURL()` (${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/Application Support/, made
-// when a store is loaded there; any other store's folder must exist). A process that only reads
+// `defaultDirectoryURL()` (quorvane/Application Support/ in the user's data folder, which is
+// foundation::userDataDirectory(), else /tmp; made when a store is loaded there; any other store's folder must exist). A process that only reads
 // stores (NSPersistentStore::setOpensExistingStoresForReadingOnly) has no store of its own: a
 // store in the default location fails to load, and no folder is made there.
 // `loadPersistentStoresWithCompletionHandler` adds every described store and calls the completion

@@ -26,9 +26,12 @@
 // thread.
 //
 // Its parts: StoreSchema makes and checks the tables and knows the file's entity numbers,
-// SQLQueryCompiler turns predicates and sort descriptors into SQL, and ReadTransaction keeps the
-// shared read transaction of a store opened for reading only. The store owns the connection and
-// runs every statement.
+// SQLQueryCompiler turns predicates and sort descriptors into SQL, ReadTransaction keeps the
+// shared read transaction of a store opened for reading only, StoreFiles looks at the store's
+// files (through the file-system door) before SQLite opens them, and StoreBinding moves values
+// between records and statements. The store itself is in files by job: opening and the schema
+// check (NSPersistentStore.cpp), the connection and the ways of reading (StoreConnection.cpp),
+// reading rows (StoreRows.cpp) and saving (StoreSave.cpp). The store owns the connection.
 #pragma once
 
 #include "platform/coredata/NSError.h"
@@ -44,7 +47,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,6 +173,9 @@ private:
     struct Layout;
     const Layout& layout(const NSEntityDescription* root) const;
     bool openFile(NSError* error);
+    // With the connection open: makes the object store's tables in an empty file, or checks those
+    // of a file that holds a store against the model.
+    bool adoptSchema(NSError* error);
     bool connect(bool readOnly, sqlite3** db, NSError* error);
     // How a connection that only reads opens the file, chosen from the log and log index beside it
     // (see connect).
@@ -183,8 +188,8 @@ private:
     struct LogState {
         ReadingMode mode = ReadingMode::fileAlone;
         bool logExists = false;
-        dev_t logDevice = 0;
-        ino_t logInode = 0;
+        uint64_t logDevice = 0;
+        uint64_t logInode = 0;
     };
     // Whether a connection opened for `a` still fits the files as `b` finds them.
     static bool sameFiles(const LogState& a, const LogState& b);

@@ -1,5 +1,6 @@
 #include "platform/foundation/Environment.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSTimeZone.h"
 
@@ -36,10 +37,9 @@ void adoptProcessZone(const std::string& name) {
     if (zone && *zone != icu::TimeZone::getUnknown()) icu::TimeZone::adoptDefault(zone.release());
 }
 
-fs::path executableDirectory() {
+fs::path executableDirectory(const fs::path& exe) {
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
+    if (exe.empty()) return fs::current_path(ec);
     return exe.parent_path();
 }
 
@@ -169,7 +169,7 @@ std::shared_ptr<NSBundle> Environment::mainBundle() const {
         if (values_.mainBundle) return values_.mainBundle;
     }
     // Opened outside the lock: reading the Info.plist may log, and the log reads the clock.
-    auto opened = std::make_shared<NSBundle>(executableDirectory());
+    auto opened = std::make_shared<NSBundle>(executableDirectory(fileSystemOf(*this)->executablePath()));
     std::lock_guard lock(mutex_);
     if (!values_.mainBundle) values_.mainBundle = std::move(opened);
     return values_.mainBundle;

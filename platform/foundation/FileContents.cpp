@@ -1,6 +1,7 @@
 #include "platform/foundation/FileContents.h"
 
-#include <algorithm>
+#include "platform/foundation/FileSystem.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -53,44 +54,7 @@ Descriptor openRegular(const std::filesystem::path& path, size_t maxBytes, struc
 }  // namespace
 
 FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes) {
-    struct stat info {};
-    FileContents refusal;
-    Descriptor file = openRegular(path, maxBytes, info, refusal);
-    if (file.fd < 0) return refusal;
-
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t used = 0;
-    for (;;) {
-        // One byte of headroom past the cap tells a file that grew beyond it while we read. The
-        // size the file had when opened is read in place; only a file that grew since makes the
-        // buffer grow (a probe of one byte first, so that the usual end of file copies nothing).
-        if (used == bytes.size()) {
-            if (bytes.size() > maxBytes) return refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
-            char probe;
-            ssize_t n;
-            do {
-                n = ::read(file.fd, &probe, 1);
-            } while (n < 0 && errno == EINTR);
-            if (n < 0) return refused(path, std::string("cannot read (") + std::strerror(errno) + ")");
-            if (n == 0) break;
-            bytes.resize(std::min(maxBytes + 1, std::max<size_t>(bytes.size() * 2, 4096)));
-            bytes[used++] = probe;
-            continue;
-        }
-        const ssize_t n = ::read(file.fd, bytes.data() + used, bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return refused(path, std::string("cannot read (") + std::strerror(errno) + ")");
-        }
-        if (n == 0) break;
-        used += static_cast<size_t>(n);
-    }
-    if (used > maxBytes) return refused(path, "larger than " + std::to_string(maxBytes) + " bytes");
-    bytes.resize(used);
-    FileContents result;
-    result.bytes = std::move(bytes);
-    return result;
+    return currentFileSystem()->readFile(path, maxBytes);
 }
 
 std::unique_ptr<FileBlocks> FileBlocks::open(const std::filesystem::path& path, size_t maxBytes, std::string& error) {

@@ -1,9 +1,10 @@
-// The one door through which files are read whole: the container's property lists and store
-// companions, the bundle's tables, models and catalogues. A file that sits in a folder the host app
+// How files are read whole: the container's property lists, the bundle's tables, models and
+// catalogues, the widget host's state. A file that sits in a folder the host app
 // (or anybody else) can change is outside input, so the door opens without blocking (a FIFO in place
 // of a file must not hang the process), refuses anything but a regular file once opened (a link to
 // /dev/zero or a device is refused, a link to a regular file is followed), and refuses files larger
-// than the caller's cap instead of reading until memory runs out. Plain function; any thread.
+// than the caller's cap instead of reading until memory runs out. The reading itself is the file
+// system's (FileSystem.h). Plain function; any thread.
 #pragma once
 
 #include <sys/stat.h>
@@ -24,7 +25,8 @@ struct FileContents {
     bool missing = false;              // nothing exists at the path (the usual "no file yet" case)
 };
 
-// Reads the whole regular file at `path`, at most `maxBytes` bytes of it.
+// Reads the whole regular file at `path`, at most `maxBytes` bytes of it, through the current
+// environment's file system.
 FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes);
 
 // A regular file opened through the same door and read in blocks as they are first needed, for a

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSBundle.h"
 
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <system_error>
 
@@ -21,8 +22,7 @@ void NSBundle::setMainBundlePath(const fs::path& dir) {
 }
 
 std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const fs::path& dir) {
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return nullptr;
+    if (currentFileSystem()->status(dir).kind != FileStatus::Kind::directory) return nullptr;
     return std::make_shared<NSBundle>(dir);
 }
 
@@ -43,8 +43,7 @@ std::optional<fs::path> NSBundle::pathForResource(const std::string& name, const
     std::string file = name;
     if (!type.empty()) file += (type.front() == '.' ? "" : ".") + type;
     fs::path p = subdirectory.empty() ? path_ / file : path_ / subdirectory / file;
-    std::error_code ec;
-    if (!fs::exists(p, ec)) return std::nullopt;
+    if (!currentFileSystem()->status(p).exists()) return std::nullopt;
     return p;
 }
 

@@ -1,6 +1,7 @@
 // The bundle's text lookup: which localization folder serves a table, and the tables themselves,
 // read once per folder and table and kept for the life of the process.
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/StringsTable.h"
@@ -34,9 +35,11 @@ std::string languagePart(std::string code) {
 
 std::vector<std::string> localizationsOf(const fs::path& dir) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".lproj" && it->is_directory(ec)) names.push_back(it->path().stem().string());
+    if (auto entries = currentFileSystem()->listFolder(dir, nullptr)) {
+        for (const FolderEntry& entry : *entries) {
+            if (entry.path.extension() == ".lproj" && entry.kind == FileStatus::Kind::directory)
+                names.push_back(entry.path.stem().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -92,8 +95,8 @@ std::shared_ptr<const StringsTable> tableAt(const Localization& where, const std
 }
 
 bool hasTable(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    return fs::is_regular_file(dir / (name + ".strings"), ec) || fs::is_regular_file(dir / (name + ".stringsdict"), ec);
+    const auto files = currentFileSystem();
+    return files->status(dir / (name + ".strings")).regular() || files->status(dir / (name + ".stringsdict")).regular();
 }
 
 }  // namespace

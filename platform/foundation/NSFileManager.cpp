@@ -1,6 +1,7 @@
 #include "platform/foundation/NSFileManager.h"
 
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,15 +26,9 @@ std::optional<fs::path> NSFileManager::containerURLForSecurityApplicationGroupId
     if (group.empty() || group.find('/') != std::string::npos || group == "." || group == "..")
         return std::nullopt;
     if (auto dir = Environment::current().containerOverride()) return dir;
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        return std::nullopt;
-    }
-    return base / "quorvane" / "app-groups" / group;
+    const std::optional<fs::path> base = userDataDirectory();
+    if (!base) return std::nullopt;
+    return *base / "quorvane" / "app-groups" / group;
 }
 
 void NSFileManager::setContainerOverride(std::optional<fs::path> dir) {
@@ -41,10 +36,9 @@ void NSFileManager::setContainerOverride(std::optional<fs::path> dir) {
 }
 
 bool NSFileManager::fileExistsAtPath(const fs::path& path, bool* isDirectory) const {
-    std::error_code ec;
-    const auto st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return false;
-    if (isDirectory) *isDirectory = fs::is_directory(st);
+    const FileStatus status = currentFileSystem()->status(path);
+    if (!status.exists()) return false;
+    if (isDirectory) *isDirectory = status.kind == FileStatus::Kind::directory;
     return true;
 }
 
@@ -89,21 +83,14 @@ bool NSFileManager::removeItemAtPath(const fs::path& path, std::string* error) c
 
 std::optional<std::vector<std::string>> NSFileManager::contentsOfDirectoryAtPath(const fs::path& path,
                                                                                  std::string* error) const {
-    std::error_code ec;
-    fs::directory_iterator it(path, ec);
-    if (ec) {
-        setError(error, "cannot read directory " + path.string(), ec);
+    std::string why;
+    const auto entries = currentFileSystem()->listFolder(path, &why);
+    if (!entries) {
+        if (error) *error = why;
         return std::nullopt;
     }
     std::vector<std::string> names;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        names.push_back(it->path().filename().string());
-    }
-    if (ec) {
-        setError(error, "cannot read directory " + path.string(), ec);
-        return std::nullopt;
-    }
+    for (const FolderEntry& entry : *entries) names.push_back(entry.path.filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

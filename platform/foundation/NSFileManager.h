@@ -1,6 +1,6 @@
 // Files and the app group's shared container. The container of a group is
-// `${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/app-groups/<group>/` unless the widget host's
-// `--container` option names one: the environment's container override (Environment.h), which
+// `quorvane/app-groups/<group>/` in the user's data folder (userDataDirectory, FileSystem.h)
+// unless the widget host's `--container` option names one: the environment's container override (Environment.h), which
 // `setContainerOverride` changes. Any thread.
 #pragma once
 

@@ -142,7 +142,7 @@ public:
     // list can store).
     static std::optional<std::string> dataWithPropertyList(const PropertyList& value, PropertyListFormat format,
                                                            std::string* error = nullptr);
-    // Writes to a temporary file beside `path`, then renames it over `path`.
+    // Replaces `path` whole (writeFileAtomically, FileSystem.h).
     static bool writeFile(const std::filesystem::path& path, const PropertyList& value,
                           PropertyListFormat format = PropertyListFormat::xml, std::string* error = nullptr);
 };

@@ -2,12 +2,9 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyListFormats.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
 #include <limits>
 
 namespace foundation {
@@ -61,32 +58,7 @@ bool PropertyListSerialization::writeFile(const std::filesystem::path& path, con
                                           PropertyListFormat format, std::string* error) {
     auto bytes = dataWithPropertyList(value, format, error);
     if (!bytes) return false;
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            if (error) *error = "cannot create " + tmp.string();
-            return false;
-        }
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            if (error) *error = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot replace " + path.string() + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, *bytes, error);
 }
 
 }  // namespace foundation

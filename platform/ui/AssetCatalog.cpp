@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@
 
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/ui/ColorSpaces.h"
@@ -360,9 +360,11 @@ std::optional<CGSize> svgIntrinsicSize(const std::string& path) {
 std::optional<CGSize> pngPixelSize(const std::string& path) {
   // The signature, then the header chunk's length and type, then width and height, big-endian.
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char head[24];
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+  // Only the first bytes of a regular file are read: a FIFO or device in the image's place is no
+  // picture, and must not hold the drawing up.
+  const auto start = foundation::currentFileSystem()->readFileStart(path, 24);
+  if (!start.bytes || start.bytes->size() < 24) return std::nullopt;
+  const auto* head = reinterpret_cast<const unsigned char*>(start.bytes->data());
   if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::memcmp(head + 12, "IHDR", 4) != 0) {
     return std::nullopt;
   }
@@ -422,8 +424,7 @@ struct SetFolders {
 // file is there but cannot be read, since then the names of the sets below are not known.
 std::optional<bool> providesNamespace(const fs::path& group, std::string& why) {
   const fs::path file = group / "Contents.json";
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return false;
+  if (!foundation::currentFileSystem()->status(file).exists()) return false;
   auto json = readJSON(file);
   if (!json || !json->is_object()) {
     why = "its Contents.json cannot be read";
@@ -462,8 +463,10 @@ void collectSets(const fs::path& catalog, const fs::path& dir, const std::string
   };
   std::vector<Child> children;
   std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_directory(ec)) children.push_back({it->path(), it->is_symlink(ec)});
+  if (auto entries = foundation::currentFileSystem()->listFolder(dir, nullptr)) {
+    for (const auto& entry : *entries) {
+      if (entry.kind == foundation::FileStatus::Kind::directory) children.push_back({entry.path, entry.link});
+    }
   }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.path < b.path; });
   for (const auto& [child, linked] : children) {
@@ -500,8 +503,7 @@ std::string clash(const fs::path& catalog, const std::vector<fs::path>& folders)
 }  // namespace
 
 AssetCatalog::AssetCatalog(const std::string& catalogPath) : path_(catalogPath) {
-  std::error_code ec;
-  if (!fs::is_directory(catalogPath, ec)) return;
+  if (foundation::currentFileSystem()->status(catalogPath).kind != foundation::FileStatus::Kind::directory) return;
   SetFolders sets;
   collectSets(catalogPath, catalogPath, "", 0, sets);
   // A damaged entry (wrong JSON types included) is left out, as if it were not there.

@@ -1,5 +1,7 @@
 #include "platform/widgetkit/DrawingModule.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -46,9 +48,8 @@ Loaded load(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path drawingModulePath() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path(".") : exe.parent_path()) / "Frameworks" / "librender.so";
+    const std::filesystem::path exe = foundation::currentFileSystem()->executablePath();
+    return (exe.empty() ? std::filesystem::path(".") : exe.parent_path()) / "Frameworks" / "librender.so";
 }
 
 const render::ModuleFunctions* drawingModule(std::string& error) {

@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
 
 namespace widgetkit {
 
@@ -44,15 +43,15 @@ constexpr std::chrono::milliseconds kLockWait{2000};
 
 // What tells one version of the state file from the next: every update replaces the file.
 struct FileVersion {
-    ino_t inode = 0;
+    uint64_t inode = 0;
     int64_t modifiedNanoseconds = 0;
     bool operator==(const FileVersion&) const = default;
 };
 
 FileVersion versionOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return {info.st_ino, static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    const foundation::FileStatus status = foundation::currentFileSystem()->status(path);
+    if (!status.exists()) return {};
+    return {status.inode, status.modifiedNanoseconds};
 }
 
 // The state file's lock. Many hosts drawing at once queue for it, each update taking moments, so

@@ -95,7 +95,7 @@ std::optional<nlohmann::ordered_json> renderEntry(const WidgetConfiguration& con
 bool makeOutputFolder(const std::string& outDir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    if (!std::filesystem::is_directory(outDir, ec)) {
+    if (foundation::currentFileSystem()->status(outDir).kind != foundation::FileStatus::Kind::directory) {
         error = "--out: not a directory: " + outDir;
         return false;
     }

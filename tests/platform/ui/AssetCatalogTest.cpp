@@ -13,12 +13,16 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIImage.h"
 #include "tests/platform/ui/FixedTextMeasurer.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace ui;
 
@@ -244,6 +248,47 @@ TEST(AssetCatalog, LinkedGroupsAreNotFollowed) {
   EXPECT_TRUE(read.color("Linked"));
   EXPECT_FALSE(read.color("Group/Up/Group/Tint"));
   EXPECT_TRUE(log.lines().empty());
+}
+
+// A PNG's size comes from the first bytes of a regular file: anything else in its place (a FIFO
+// that would never answer, a folder, a file too short, one that cannot be read) has no size.
+TEST(AssetCatalog, APNGSizeIsReadOnlyFromTheStartOfARegularFile) {
+  testsupport::TempDir dir;
+  const std::filesystem::path png = kBundle + "/Assets.xcassets/Editor/swatch.imageset/swatch@3x.png";
+  std::filesystem::copy_file(png, dir / "unreadable.png");
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.png");
+  std::ofstream(dir / "short.png", std::ios::binary) << "\x89PNG\r\n\x1a\n";
+  testsupport::ScopedEnvironment environment;
+  testsupport::FaultyFileSystem::install()->fail(testsupport::FaultyFileSystem::Operation::readFileStart,
+                                                 dir / "unreadable.png", EACCES);
+  const std::pair<std::filesystem::path, std::optional<CGSize>> cases[] = {
+      {png, CGSize{12, 6}},
+      {dir / "unreadable.png", std::nullopt},
+      {dir / "fifo.png", std::nullopt},
+      {dir / "folder.png", std::nullopt},
+      {dir / "short.png", std::nullopt},
+      {dir / "absent.png", std::nullopt},
+  };
+  for (const auto& [path, size] : cases) EXPECT_EQ(pngPixelSize(path.string()), size) << path;
+}
+
+// A group folder that cannot be listed hides its sets, and only those.
+TEST(AssetCatalog, AGroupThatCannotBeListedHidesOnlyItsOwnSets) {
+  testsupport::TempDir dir;
+  const auto catalog = dir.path() / "Assets.xcassets";
+  const std::string color = R"({"colors": [{"color": {"components": {"red": "0.5", "green": "0.5", "blue": "0.5"}}}]})";
+  for (const char* set : {"Open/Tint.colorset", "Closed/Shade.colorset", "Top.colorset"}) {
+    std::filesystem::create_directories(catalog / set);
+    std::ofstream(catalog / set / "Contents.json") << color;
+  }
+  testsupport::ScopedEnvironment environment;
+  testsupport::FaultyFileSystem::install()->fail(testsupport::FaultyFileSystem::Operation::listFolder, catalog / "Closed",
+                                                 EACCES);
+  const AssetCatalog read(catalog.string());
+  EXPECT_TRUE(read.color("Top"));
+  EXPECT_TRUE(read.color("Tint"));
+  EXPECT_FALSE(read.color("Shade"));
 }
 
 TEST(AssetCatalog, AnAppearanceThatCannotBeReadIsMissingNotTheOtherOne) {

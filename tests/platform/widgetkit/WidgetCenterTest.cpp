@@ -1,12 +1,14 @@
 #include "platform/widgetkit/WidgetCenter.h"
 
 #include "platform/foundation/Clock.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -70,6 +72,41 @@ TEST_F(WidgetCenterTest, DamagedStateFileIsReportedAsAnError) {
         ASSERT_TRUE(r.error) << text;
         EXPECT_FALSE(r.error->localizedDescription.empty());
         EXPECT_TRUE(r.configurations.empty());
+    }
+}
+
+// The state file's doors failing one at a time: the update is refused and the file keeps what it
+// held; a file that cannot be read is an error, not an empty list.
+TEST_F(WidgetCenterTest, AStateFileThatCannotBeLockedWrittenOrReadIsReportedAndKept) {
+    using Operation = testsupport::FaultyFileSystem::Operation;
+    const WidgetInfo kept{"WaterWidget", WidgetFamily::systemMedium, std::nullopt};
+    const WidgetInfo added{"FoodWidget", WidgetFamily::systemLarge, std::nullopt};
+    struct Case {
+        Operation op;
+        const char* suffix;  // of the file that fails, after the state file's name
+        int err;
+        std::optional<bool> added;  // addConfiguration succeeds (not tried when nothing)
+        bool listed;                // getCurrentConfigurations answers without an error
+    } cases[] = {
+        {Operation::write, "", ENOSPC, false, true},     {Operation::write, "", EACCES, false, true},
+        {Operation::lock, ".lock", EACCES, false, true}, {Operation::lock, ".lock", EWOULDBLOCK, false, true},
+        {Operation::readFile, "", EACCES, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.op)) + " " + std::strerror(c.err);
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(WidgetCenter::shared().addConfiguration(kept));
+        {
+            testsupport::ScopedEnvironment faulty;
+            testsupport::FaultyFileSystem::install()->fail(c.op, path_ + c.suffix, c.err);
+            if (c.added) {
+                EXPECT_EQ(WidgetCenter::shared().addConfiguration(added), *c.added) << label;
+            }
+            const auto r = current();
+            EXPECT_EQ(!r.error, c.listed) << label;
+            EXPECT_EQ(r.configurations, c.listed ? std::vector<WidgetInfo>{kept} : std::vector<WidgetInfo>{}) << label;
+        }
+        EXPECT_EQ(current().configurations, std::vector<WidgetInfo>{kept}) << label;
     }
 }
 
