@@ -571,7 +571,7 @@ TEST(PropertyList, ReadBudgetHoldsAtItsBoundary) {
     struct Case { const char* name; std::string order; };
     const Case cases[] = {
         {"the string crosses", "\x01\x02\x03\x04"},
-        {"the list's room crosses, before it is built", "\x04\x01\x03\x02"},
+        {"the list's room crosses", "\x04\x01\x03\x02"},
         {"the dictionary's keys cross", "\x04\x02\x03\x01"},
     };
     for (const Case& c : cases) {
