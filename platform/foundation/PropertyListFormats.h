@@ -33,12 +33,13 @@ constexpr int64_t kUnixToReference = 978307200;  // seconds from 1970 to 2001
 // some fifty bytes, and seventy bytes of lists that refer to each other describe a tree of 2^60
 // values. Such a read is refused at the charge that passes the limit, before it reserves more.
 // Sixteen is what the densest XML takes (`<true/>`, seven bytes, is a value and the room it may leave
-// in a list that grows by doubling: 112 bytes) and more than the binary form's distinct values and
-// keys cost; the spare MiB is for what the binary form shares: a list of some 26,000 one-byte
-// references to one value reads, or some 1,500 dictionaries of five members whose keys and values
-// are all shared, more than a settings file or a defaults suite holds. No count of values is kept
-// apart: every value is charged at least its size, so the number of values a read builds, and the
-// time it takes, are bounded by the same limit.
+// in a list that grows by doubling: 112 bytes) and about what a binary value stored for one place
+// takes (a string of one letter: four bytes with its reference and offset, 73 bytes charged); the
+// spare MiB is for what the binary form shares: a list of some 26,000 one-byte references to one
+// value reads, or some 1,500 dictionaries of five members whose keys and values are all shared,
+// more than a settings file or a defaults suite holds. No count of values is kept apart: every
+// value is charged at least its size, so the number of values a read builds, and the time it
+// takes, are bounded by the same limit.
 class Budget {
 public:
     static constexpr uint64_t kBytesPerInputByte = 16;
