@@ -21,7 +21,7 @@ public:
     BinaryReader(std::string_view data, std::string& error, FileBlocks* blocks = nullptr)
         : d_(data), error_(error), blocks_(blocks), budget_(data.size()) {}
 
-    bool read(PropertyList& out) { return trailer() && object(top_, out, 0); }
+    bool read(PropertyList& out) { return trailer() && result() && object(top_, out, 0); }
 
     // Whether the top object is a dictionary; its members' count and where their references start.
     bool topDictionary(uint64_t& members, size_t& refsAt) {
@@ -77,7 +77,7 @@ public:
         size_t refsAt;
         if (!topDictionary(members, refsAt)) return false;
         if (i >= members) return fail("no such member");
-        return object(ref(refsAt, members + i), out, 1);
+        return result() && object(ref(refsAt, members + i), out, 1);
     }
 
 private:
@@ -114,6 +114,10 @@ private:
         if (n > tableOffset_ || !within(at, n * 2)) return false;
         return utf16ToUTF8(bytesAt(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian) == key;
     }
+
+    // The value a read gives back.
+    bool result() { return budget_.values(1) || tooLarge(); }
+    bool tooLarge() { return fail("property list too large for its size"); }
 
     bool fail(const char* why) {
         if (error_.empty()) error_ = why;
@@ -162,14 +166,13 @@ private:
     }
 
     bool text(std::string s, PropertyList& out) {
-        if (!budget_.bytes(s.size())) return fail("property list too large for its size");
+        if (!budget_.bytes(s.size())) return tooLarge();
         out = PropertyList(std::move(s));
         return true;
     }
 
     bool object(uint64_t ref, PropertyList& out, int depth) {
         if (depth > kMaxDepth) return fail("property list nested too deeply");
-        if (!budget_.node()) return fail("property list too large for its size");
         size_t at;
         if (!offsetOf(ref, at)) return false;
         const uint8_t marker = byte(at);
@@ -228,7 +231,7 @@ private:
         case 0x4: {
             uint64_t n;
             if (!length(at, low, n) || !within(at, n)) return fail("truncated data");
-            if (!budget_.bytes(n)) return fail("property list too large for its size");
+            if (!budget_.bytes(n)) return tooLarge();
             const auto* p = reinterpret_cast<const uint8_t*>(bytesAt(at, static_cast<size_t>(n)).data());
             out = PropertyList(PropertyList::Data(p, p + n));
             return true;
@@ -253,10 +256,11 @@ private:
         case 0xA: {
             uint64_t n;
             if (!length(at, low, n) || n > tableOffset_ || !within(at, n * refSize_)) return fail("truncated array");
-            // The count is bounded by the bytes of its references; the reservation also by what
-            // the budget still allows, so a list shared many times is not reserved again each time.
+            // The list's room is paid for before it is reserved: one that the budget cannot hold
+            // is refused before it takes memory or time.
+            if (!budget_.values(n)) return tooLarge();
             PropertyList::Array items;
-            items.reserve(static_cast<size_t>(budget_.nodesLeft(n)));
+            items.reserve(static_cast<size_t>(n));
             for (uint64_t i = 0; i < n; ++i) {
                 PropertyList item;
                 if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), item, depth + 1)) return false;
@@ -269,6 +273,7 @@ private:
             uint64_t n;
             if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2 * refSize_))
                 return fail("truncated dictionary");
+            if (!budget_.members(n)) return tooLarge();
             PropertyList::Dictionary dict;
             for (uint64_t i = 0; i < n; ++i) {
                 PropertyList key, value;

@@ -24,35 +24,52 @@ namespace foundation::propertylist {
 constexpr int kMaxDepth = 512;
 constexpr int64_t kUnixToReference = 978307200;  // seconds from 1970 to 2001
 
-// What one read may build, in proportion to the bytes it was given. In a file that the platform's
-// writers produce every value stands for at least one byte of the input of its own: its element in
-// XML, its reference (one to eight bytes) in the binary form, where equal strings, numbers, dates and
-// data are stored once and referred to, but an array or a dictionary never is. So a read builds at
-// most one value (a dictionary's key counts as one) per input byte, plus a few for the smallest
-// files, and copies shared text up to sixteen times the input. What a read holds is therefore a
-// fixed multiple of its input (the size of one value in memory per byte, plus the text), and a
-// binary file whose containers refer to each other over and over (seventy bytes can describe a tree
-// of 2^60 nodes) is refused as soon as it passes that, before it costs time or memory.
+// What one read may hold in memory: sixteen bytes per byte of its input plus 1 MiB. A value is
+// charged where it is held: its place in a list (when the list is reserved, before any of it is
+// built, or for each room an XML list grows into), a dictionary member's node (key, value and the
+// tree's links), or the read's result; text and data are charged for the blocks they are copied into.
+// A value can cost far more than the bytes that describe it: in the binary form, where equal values
+// are stored once, a one-byte reference to a shared `true` builds a value of sizeof(PropertyList),
+// some fifty bytes, and seventy bytes of lists that refer to each other describe a tree of 2^60
+// values. Such a read is refused at the charge that passes the limit, before it reserves more.
+// Sixteen is what the densest XML takes (`<true/>`, seven bytes, is a value and the room it may leave
+// in a list that grows by doubling: 112 bytes) and about what a binary value stored for one place
+// takes (a string of one letter: four bytes with its reference and offset, 73 bytes charged); the
+// spare MiB is for what the binary form shares: a list of some 26,000 one-byte references to one
+// value reads, or some 1,500 dictionaries of five members whose keys and values are all shared,
+// more than a settings file or a defaults suite holds. No count of values is kept apart: every
+// value is charged at least its size, so the number of values a read builds, and the time it
+// takes, are bounded by the same limit.
 class Budget {
 public:
-    static constexpr uint64_t kSpareValues = 256;
-    static constexpr uint64_t kTextPerInputByte = 16;
-    static constexpr uint64_t kSpareTextBytes = 65536;
+    static constexpr uint64_t kBytesPerInputByte = 16;
+    static constexpr uint64_t kSpareBytes = uint64_t{1} << 20;
+    // What the allocator adds to each block it hands out: about its header and rounding.
+    static constexpr uint64_t kBlockBytes = 2 * sizeof(void*);
+    // A value held in a list or as the result; what it holds outside itself is charged apart.
+    static constexpr uint64_t kValueBytes = sizeof(PropertyList);
+    // A dictionary member: a block of its own holding the key and the value, and the tree's links
+    // (left, right, parent and colour, a word each as aligned).
+    static constexpr uint64_t kMemberBytes =
+        sizeof(PropertyList::Dictionary::value_type) + 4 * sizeof(void*) + kBlockBytes;
 
-    explicit Budget(size_t inputBytes)
-        : maxNodes_(static_cast<uint64_t>(inputBytes) + kSpareValues),
-          maxBytes_(kTextPerInputByte * static_cast<uint64_t>(inputBytes) + kSpareTextBytes) {}
-    bool node() { return ++nodes_ <= maxNodes_; }
-    bool bytes(uint64_t n) {
-        bytes_ += n;
-        return bytes_ <= maxBytes_;
-    }
-    // How many of `n` values may still be built: what a list reserves before it reads them.
-    uint64_t nodesLeft(uint64_t n) const { return std::min(n, maxNodes_ - std::min(nodes_, maxNodes_)); }
+    explicit Budget(size_t inputBytes) : max_(kBytesPerInputByte * static_cast<uint64_t>(inputBytes) + kSpareBytes) {}
+    // Room for `n` values in a list, before the list reserves it.
+    bool values(uint64_t n) { return charge(n, kValueBytes); }
+    // `n` members of a dictionary.
+    bool members(uint64_t n) { return charge(n, kMemberBytes); }
+    // `n` bytes of text or data copied into a block (a short string kept within its value is
+    // charged as though it had one: a little more than it costs).
+    bool bytes(uint64_t n) { return n == 0 || (charge(n, 1) && charge(1, kBlockBytes)); }
 
 private:
-    uint64_t maxNodes_, maxBytes_;
-    uint64_t nodes_ = 0, bytes_ = 0;
+    bool charge(uint64_t n, uint64_t each) {
+        if (n > (max_ - used_) / each) return false;
+        used_ += n * each;
+        return true;
+    }
+    uint64_t max_;
+    uint64_t used_ = 0;
 };
 
 // Whether the bytes begin as an XML document does (after a byte order mark and white space).

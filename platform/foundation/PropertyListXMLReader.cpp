@@ -244,6 +244,8 @@ private:
         return std::nullopt;
     }
 
+    void tooLarge() { fail("property list too large for its size"); }
+
     void fail(std::string why) {
         if (!error_.empty()) return;
         error_ = std::move(why);
@@ -288,8 +290,6 @@ private:
         } else if (*kind == Kind::key) {
             return fail("malformed property list: <key> outside a dictionary");
         }
-        if (*kind != Kind::key && *kind != Kind::plist && !budget_.node())
-            return fail("property list too large for its size");
         stack_.push_back(Frame{*kind, {}, {}, {}, {}});
     }
 
@@ -297,7 +297,14 @@ private:
         if (!error_.empty() || stack_.empty()) return;
         Frame& top = stack_.back();
         if (holdsText(top.kind)) {
-            if (!budget_.bytes(s.size())) return fail("property list too large for its size");
+            // The text grows as a string does, into a block of twice its room, which the budget
+            // pays for whole (the old block's bytes are charged again: a little more than it costs).
+            const size_t needed = top.text.size() + s.size();
+            if (needed > top.text.capacity()) {
+                const size_t room = std::max(needed, 2 * top.text.capacity());
+                if (!budget_.bytes(room)) return tooLarge();
+                top.text.reserve(room);
+            }
             top.text += s;
         } else if (!trimXMLSpace(s).empty()) {
             fail("malformed property list: text outside a value");
@@ -339,6 +346,7 @@ private:
         case Kind::data: {
             auto v = decodeBase64(frame.text);
             if (!v) return fail("malformed property list: bad <data>");
+            if (!budget_.bytes(v->size())) return tooLarge();
             value = PropertyList(std::move(*v));
             break;
         }
@@ -351,15 +359,24 @@ private:
             break;
         }
         if (stack_.empty()) {
+            if (!budget_.values(1)) return tooLarge();
             root_ = std::move(value);
             return;
         }
         Frame& parent = stack_.back();
         if (parent.kind == Kind::dict) {
+            if (!budget_.members(1)) return tooLarge();
             parent.members.insert_or_assign(std::move(*parent.key), std::move(value));
             parent.key.reset();
         } else {
-            parent.items.push_back(std::move(value));
+            // A list grows into twice its room, which the budget pays for before it is reserved.
+            PropertyList::Array& items = parent.items;
+            if (items.size() == items.capacity()) {
+                const size_t room = std::max<size_t>(1, 2 * items.capacity());
+                if (!budget_.values(room - items.capacity())) return tooLarge();
+                items.reserve(room);
+            }
+            items.push_back(std::move(value));
         }
     }
 

@@ -477,6 +477,21 @@ void measure(const PropertyList& v, size_t& nodes, size_t& bytes) {
     }
 }
 
+// What a read is charged in memory for a value: each value's place in a list (the result's place
+// apart), each dictionary member's node with the key and the links of the tree, and a block for each
+// text and data.
+constexpr size_t kValueBytes = sizeof(PropertyList);
+constexpr size_t kBlockBytes = 2 * sizeof(void*);
+constexpr size_t kMemberBytes = sizeof(std::pair<const std::string, PropertyList>) + 4 * sizeof(void*) + kBlockBytes;
+
+size_t heldBytes(const PropertyList& v) {
+    auto block = [](size_t n) { return n == 0 ? 0 : n + kBlockBytes; };
+    size_t bytes = block(v.asString().size()) + block(v.asData().size()) + v.asArray().size() * kValueBytes;
+    for (const auto& item : v.asArray()) bytes += heldBytes(item);
+    for (const auto& [key, item] : v.asDictionary()) bytes += kMemberBytes + block(key.size()) + heldBytes(item);
+    return bytes;
+}
+
 }  // namespace
 
 TEST(PropertyList, SharedReferencesCannotExpandFarBeyondTheInput) {
@@ -512,66 +527,92 @@ TEST(PropertyList, SharedReferencesCannotExpandFarBeyondTheInput) {
     EXPECT_GT(bytes, 100 * shared.size());
 }
 
-// A read builds at most one value per byte of its input plus 256, and copies at most sixteen times
-// its input plus 64 KiB of text. Each pair of files below has the same size: the first reaches the
-// limit exactly and reads, the second passes it by one and is refused.
+// A read holds at most sixteen bytes of memory per byte of its input plus 1 MiB: each value is
+// charged for its place in a list or in a dictionary member's node, and text and data for their
+// blocks. Each pair of files below has the same size: the first reaches the limit exactly and
+// reads, the second passes it by one byte and is refused, by the charge named.
 TEST(PropertyList, ReadBudgetHoldsAtItsBoundary) {
-    // [B, B, C]: B holds 400 references to one `true`, C holds q of them; `padding` unread bytes.
-    auto values = [](size_t q, size_t padding) {
-        const std::string top = marker(0xA, 3) + "\x02\x02\x03";
-        return binaryPlist({top, "\x09" + std::string(padding, 'p'), marker(0xA, 400) + std::string(400, '\x01'),
-                            marker(0xA, q) + std::string(q, '\x01')});
+    // [the top array, D, A, X, S, three keys, `true` and `padding` unread bytes], the top holding
+    // D, A, X and S in the order given: D a dictionary of three members, A a list of q references,
+    // X data of ten bytes, S a string of t bytes.
+    auto file = [](const std::string& order, size_t q, size_t t, size_t padding) {
+        return binaryPlist({marker(0xA, 4) + order,
+                            "\xD3\x05\x06\x07\x08\x08\x08",
+                            marker(0xA, q) + std::string(q, '\x08'),
+                            marker(0x4, 10) + std::string(10, 'x'),
+                            marker(0x5, t) + std::string(t, 's'),
+                            "\x51" "a",
+                            "\x51" "b",
+                            "\x51" "c",
+                            "\x09" + std::string(padding, 'p')});
     };
-    const size_t q = 20;
-    const size_t nodes = 1 + 2 * (1 + 400) + (1 + q);
-    const size_t unpadded = values(q, 0).size();
-    ASSERT_GT(nodes, unpadded + 256);
-    const size_t padding = nodes - (unpadded + 256);
-    const std::string atLimit = values(q, padding), overLimit = values(q + 1, padding - 1);
-    ASSERT_EQ(atLimit.size(), overLimit.size());
-    ASSERT_EQ(atLimit.size() + 256, nodes);
-
-    // [S × 400, R]: S a string of 200 bytes, R one of r bytes followed by unread bytes.
-    auto text = [](size_t r, size_t padding) {
-        std::string top = marker(0xA, 401) + std::string(400, '\x01') + "\x02";
-        return binaryPlist({top, marker(0x5, 200) + std::string(200, 's'), marker(0x5, r) + std::string(r, 'r') +
-                                                                               std::string(padding, 'p')});
+    auto charged = [](size_t q, size_t t) {
+        return (1 + 4 + q) * kValueBytes + 3 * (kMemberBytes + 1 + kBlockBytes) + (10 + kBlockBytes) +
+               (t + kBlockBytes);
     };
-    // text(r, p) holds 80000 + r bytes of text in a file of base + r + p bytes (for 15 <= r < 256).
-    const size_t base = text(15, 0).size() - 15;
-    size_t r = 15, textPadding = 0;
-    for (; r < 255; ++r) {
-        const size_t room = 80000 + r - 65536;
-        if (room % 16 == 0 && room / 16 >= base + r) {
-            textPadding = room / 16 - base - r;
-            break;
+    auto limit = [](size_t inputBytes) { return 16 * inputBytes + (size_t{1} << 20); };
+    // A list long enough to need the spare MiB, then a string of 15 to 254 bytes (so that its
+    // marker keeps its size) and the padding that make the charges meet the limit exactly.
+    // Each reference and each byte of the string adds one byte to the file.
+    const size_t q0 = 26000, size0 = file("\x01\x02\x03\x04", q0, 15, 0).size();
+    size_t q = 0, t = 0, padding = 0;
+    for (size_t list = q0; list < q0 + 1000 && t == 0; ++list) {
+        for (size_t len = 15; len < 254 && t == 0; ++len) {
+            const size_t unpadded = size0 + (list - q0) + (len - 15);
+            if (charged(list, len) >= limit(unpadded) + 16 && (charged(list, len) - limit(unpadded)) % 16 == 0) {
+                q = list;
+                t = len;
+                padding = (charged(list, len) - limit(unpadded)) / 16;
+            }
         }
     }
-    ASSERT_LT(r, 255u);
-    const std::string textAtLimit = text(r, textPadding), textOverLimit = text(r + 1, textPadding - 1);
-    ASSERT_EQ(textAtLimit.size(), textOverLimit.size());
-    ASSERT_EQ(16 * textAtLimit.size() + 65536, 80000 + r);
+    ASSERT_NE(t, 0u);
 
-    struct Case { const char* name; std::string bytes; bool reads; size_t values; size_t textBytes; };
+    struct Case { const char* name; std::string order; };
     const Case cases[] = {
-        {"values at the limit", atLimit, true, nodes, 0},
-        {"one value past it", overLimit, false, 0, 0},
-        {"text at the limit", textAtLimit, true, 402, 80000 + r},
-        {"one byte of text past it", textOverLimit, false, 0, 0},
+        {"the string crosses", "\x01\x02\x03\x04"},
+        {"the list's room crosses", "\x04\x01\x03\x02"},
+        {"the dictionary's keys cross", "\x04\x02\x03\x01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = PropertyListSerialization::propertyListWithData(c.bytes);
-        ASSERT_EQ(read.value.has_value(), c.reads) << read.error;
-        if (!c.reads) {
-            EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
-            continue;
-        }
-        size_t built = 0, textBytes = 0;
-        measure(*read.value, built, textBytes);
-        EXPECT_EQ(built, c.values);
-        EXPECT_EQ(textBytes, c.textBytes);
+        const std::string atLimit = file(c.order, q, t, padding), overLimit = file(c.order, q, t + 1, padding - 1);
+        ASSERT_EQ(atLimit.size(), overLimit.size());
+        ASSERT_EQ(charged(q, t), limit(atLimit.size()));
+
+        auto read = PropertyListSerialization::propertyListWithData(atLimit);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(kValueBytes + heldBytes(*read.value), limit(atLimit.size()));
+        auto over = PropertyListSerialization::propertyListWithData(overLimit);
+        EXPECT_FALSE(over);
+        EXPECT_NE(over.error.find("too large"), std::string::npos) << over.error;
     }
+}
+
+// Files that the platform's writers make of what a settings file holds read whole, while lists of
+// references to one shared value far beyond the size of any such file are refused.
+TEST(PropertyList, DenseFilesReadUpToTheBudget) {
+    PropertyList::Array flags(5000, PropertyList(true)), counts, records;
+    for (int i = 0; i < 5000; ++i) counts.push_back(PropertyList(i % 7));
+    for (int i = 0; i < 1200; ++i)
+        records.push_back(PropertyList::Dictionary{
+            {"day", i}, {"carbs", i % 40}, {"fasted", i % 2 == 0}, {"water", 8}, {"note", "ok"}});
+    const PropertyList settings(PropertyList::Dictionary{{"flags", flags}, {"counts", counts}, {"days", records}});
+    for (auto format : {PropertyListFormat::binary, PropertyListFormat::xml}) {
+        auto bytes = PropertyListSerialization::dataWithPropertyList(settings, format);
+        ASSERT_TRUE(bytes);
+        auto read = PropertyListSerialization::propertyListWithData(*bytes);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(*read.value, settings);
+    }
+
+    // [[t × a million], [t × a million], true]: two megabytes that would hold a hundred.
+    const size_t n = 1000000;
+    const std::string list = std::string("\xAF\x12") + char(n >> 24) + char(n >> 16 & 0xFF) + char(n >> 8 & 0xFF) +
+                             char(n & 0xFF) + std::string(n, '\x03');
+    auto read = PropertyListSerialization::propertyListWithData(binaryPlist({"\xA2\x01\x02", list, list, "\x09"}));
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
 }
 
 // A keyed archive refers to its objects by UIDs: a type of their own in the binary form, the
@@ -741,10 +782,7 @@ TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
                 continue;
             }
             ++read;
-            size_t nodes = 0, textBytes = 0;
-            measure(*result.value, nodes, textBytes);
-            EXPECT_LE(nodes, bytes.size() + 256);
-            EXPECT_LE(textBytes, 16 * bytes.size() + 65536);
+            EXPECT_LE(kValueBytes + heldBytes(*result.value), 16 * bytes.size() + (size_t{1} << 20));
             EXPECT_TRUE(everyStringIsValidUTF8(*result.value));
 
             auto binary = PropertyListSerialization::dataWithPropertyList(*result.value, PropertyListFormat::binary);
