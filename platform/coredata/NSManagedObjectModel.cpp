@@ -210,7 +210,17 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
 }
 
 std::string NSManagedObjectModel::resolve() {
-    // Inheritance: link, refuse cycles, then copy the superentity's properties in front.
+    if (std::string error = linkInheritance(); !error.empty()) return error;
+    numberEntities();
+    if (std::string error = inheritProperties(); !error.empty()) return error;
+    if (std::string error = linkRelationships(); !error.empty()) return error;
+    // Inverse pointers were taken before the columns were named; they point into stable vectors.
+    nameColumns();
+    return checkReferences();
+}
+
+std::string NSManagedObjectModel::linkInheritance() {
+    // Inheritance: link and refuse cycles (inheritProperties copies the superentity's properties in front).
     for (auto& e : entities_) {
         if (e->superName_.empty()) continue;
         const NSEntityDescription* s = entityNamed(e->superName_);
@@ -223,6 +233,10 @@ std::string NSManagedObjectModel::resolve() {
         for (const NSEntityDescription* p = e->super_; p; p = p->super_)
             if (++steps > static_cast<int>(entities_.size())) return "entity " + e->name_ + ": inheritance cycle";
     }
+    return {};
+}
+
+void NSManagedObjectModel::numberEntities() {
     // Entity numbers as the platform gives them to a new store: the root entities in name order,
     // each followed by the entities below it (depth first, siblings in name order). A parent comes
     // before its subentities, and the numbers of one tree are consecutive.
@@ -233,6 +247,9 @@ std::string NSManagedObjectModel::resolve() {
     };
     for (auto& e : entities_)
         if (!e->super_) number(e.get());
+}
+
+std::string NSManagedObjectModel::inheritProperties() {
     // Properties in inheritance order: parents complete before children.
     std::vector<NSEntityDescription*> order;
     std::function<void(NSEntityDescription*)> visit = [&](NSEntityDescription* e) {
@@ -265,6 +282,10 @@ std::string NSManagedObjectModel::resolve() {
             e->relationshipIndex_[e->relationships_[i].name] = static_cast<int>(i);
         }
     }
+    return {};
+}
+
+std::string NSManagedObjectModel::linkRelationships() {
     // Relationships: destinations and inverses.
     for (auto& e : entities_) {
         for (auto& r : e->relationships_) {
@@ -283,6 +304,10 @@ std::string NSManagedObjectModel::resolve() {
                 return "entity " + e->name_ + ": to-many relationship " + r.name + " needs a to-one inverse";
         }
     }
+    return {};
+}
+
+void NSManagedObjectModel::nameColumns() {
     // Columns: one namespace per table. A property has its own column in the table of its root
     // entity, which the entities below the one that declares it inherit. Names are handed out in
     // entity-number order (a parent before its subentities), each entity's attributes before its
@@ -314,7 +339,10 @@ std::string NSManagedObjectModel::resolve() {
             }
         }
     }
-    // Inverse pointers were taken before the columns were named; they point into stable vectors.
+}
+
+std::string NSManagedObjectModel::checkReferences() {
+    // Fetch indexes and configurations name only properties and entities the model has.
     for (auto& e : entities_)
         for (const auto& idx : e->fetchIndexes_)
             for (const auto& el : idx.elements)

@@ -171,7 +171,14 @@ public:
 
 private:
     std::string load(std::string_view xml);
+    // Links and checks what the entities name of each other; the steps run in this order.
     std::string resolve();
+    std::string linkInheritance();
+    void numberEntities();
+    std::string inheritProperties();
+    std::string linkRelationships();
+    void nameColumns();
+    std::string checkReferences();
 
     std::string error_;
     std::vector<std::unique_ptr<NSEntityDescription>> entities_;

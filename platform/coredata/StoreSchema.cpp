@@ -102,6 +102,129 @@ bool uuidColumnMisfit(sqlite3* db, const std::string& table, const std::string& 
     return rc == SQLITE_DONE;
 }
 
+// Why the store's own objects are not all tables; empty when they are. A view or a virtual table
+// in their place would run the query or the module it names on every read (a view over an endless
+// recursive query never answers), so a file with one is refused before anything reads it.
+std::string ownObjectsMisfit(sqlite3* db, const std::set<const NSEntityDescription*>& roots) {
+    std::vector<std::string> own{"Z_METADATA", "Z_PRIMARYKEY"};
+    for (const NSEntityDescription* root : roots) own.push_back(root->tableName());
+    sqlite3_stmt* st = nullptr;
+    for (const std::string& name : own) {
+        std::string type;
+        const std::string sql = "PRAGMA main.table_list(\"" + name + "\")";
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW && sqlite3_column_text(st, 2))
+            type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return "the schema cannot be read: " + std::string(sqlite3_errmsg(db));
+        if (rc == SQLITE_ROW && type != "table") return name + " is a " + type + ", not a table";
+    }
+    return {};
+}
+
+// The store's identifier from Z_METADATA into `identifier` (left as it is when there is none);
+// why it cannot be had, or empty.
+std::string readIdentifier(sqlite3* db, std::string& identifier) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        identifier = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) return std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db);
+    if (identifier.empty()) return "Z_METADATA has no store identifier";
+    return {};
+}
+
+// Why the table of `root` does not hold the columns of its entities, or empty.
+std::string tableMisfit(sqlite3* db, const NSEntityDescription* root) {
+    std::string table = root->tableName();
+    std::set<std::string> present;
+    std::string sql = "PRAGMA table_info(" + table + ")";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    if (present.empty()) return "the table " + table + " is missing";
+    for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
+        if (!present.count(fixed)) return "the column " + table + "." + fixed + " is missing";
+    for (const TableColumn& c : tableColumns(root))
+        if (!present.count(c.name)) return "the column " + table + "." + c.name + " is missing";
+    // A UUID is 16 bytes; any other value in its column would read as a wrong identifier.
+    for (const TableColumn& c : tableColumns(root)) {
+        if (!c.attribute || c.attribute->attributeType != NSAttributeType::NSUUIDAttributeType) continue;
+        std::string misfit;
+        if (!uuidColumnMisfit(db, table, c.name, misfit))
+            return "the column " + table + "." + c.name + " cannot be read: " + sqlite3_errmsg(db);
+        if (!misfit.empty())
+            return "the column " + table + "." + c.name + " of the UUID attribute " + c.attribute->name + " holds " +
+                   misfit + ", not a UUID of 16 bytes";
+    }
+    return {};
+}
+
+// A row of Z_PRIMARYKEY. A number is a positive integer (rows are told apart by it, and a NULL, a
+// text or a real would not match the rows' own numbers as it seems to).
+struct Numbered {
+    int64_t ent;
+    int64_t super;
+    bool valid;
+};
+
+// The rows of Z_PRIMARYKEY by entity name into `numbered`; why they cannot be had, or empty.
+std::string readNumbered(sqlite3* db, std::map<std::string, Numbered>& numbered) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!sqlite3_column_text(st, 1)) continue;
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const bool valid = sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) > 0 &&
+                           (sqlite3_column_type(st, 2) == SQLITE_INTEGER || sqlite3_column_type(st, 2) == SQLITE_NULL);
+        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), valid}).second) {
+            sqlite3_finalize(st);
+            return "Z_PRIMARYKEY numbers the entity " + name + " twice";
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db);
+    return {};
+}
+
+// The number of every entity of `roots`' trees from `numbered` into `numbers`, each number given
+// once and under the number of the entity's parent; why not, or empty.
+std::string takeNumbers(const std::set<const NSEntityDescription*>& roots,
+                        const std::map<std::string, Numbered>& numbered,
+                        std::unordered_map<const NSEntityDescription*, int64_t>& numbers) {
+    for (const NSEntityDescription* root : roots) {
+        for (const NSEntityDescription* e : root->selfAndDescendants()) {
+            auto it = numbered.find(e->name());
+            if (it == numbered.end())
+                return "Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")";
+            if (!it->second.valid) return "Z_PRIMARYKEY numbers the entity " + e->name() + " with no entity number";
+            numbers[e] = it->second.ent;
+        }
+    }
+    std::map<int64_t, const NSEntityDescription*> byNumber;
+    for (const auto& [e, ent] : numbers) {
+        auto [other, added] = byNumber.emplace(ent, e);
+        if (!added)
+            return "Z_PRIMARYKEY gives the entities " + other->second->name() + " and " + e->name() + " one number (" +
+                   std::to_string(ent) + ")";
+    }
+    for (const auto& [e, ent] : numbers) {
+        const NSEntityDescription* parent = e->superentity();
+        int64_t super = numbered.at(e->name()).super;
+        if (super != (parent ? numbers.at(parent) : 0))
+            return "Z_PRIMARYKEY numbers the entity " + e->name() + " (" + std::to_string(ent) + ") under " +
+                   std::to_string(super) + ", while the model puts it " +
+                   (parent ? "under " + parent->name() + " (" + std::to_string(numbers.at(parent)) + ")"
+                           : std::string("at the top"));
+    }
+    return {};
+}
+
 }  // namespace
 
 bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const std::vector<const NSEntityDescription*>& entities,
@@ -174,103 +297,18 @@ bool StoreSchema::check(sqlite3* db, const std::vector<const NSEntityDescription
     };
     std::set<const NSEntityDescription*> roots;
     for (const NSEntityDescription* e : entities) roots.insert(e->rootEntity());
-    // The store's own objects are tables. A view or a virtual table in their place would run the
-    // query or the module it names on every read (a view over an endless recursive query never
-    // answers), so a file with one is refused before anything reads it.
-    std::vector<std::string> own{"Z_METADATA", "Z_PRIMARYKEY"};
-    for (const NSEntityDescription* root : roots) own.push_back(root->tableName());
-    sqlite3_stmt* st = nullptr;
-    for (const std::string& name : own) {
-        std::string type;
-        const std::string sql = "PRAGMA main.table_list(\"" + name + "\")";
-        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW && sqlite3_column_text(st, 2))
-            type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return incompatible("the schema cannot be read: " + std::string(sqlite3_errmsg(db)));
-        if (rc == SQLITE_ROW && type != "table") return incompatible(name + " is a " + type + ", not a table");
-    }
-    int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
-    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-        identifier_ = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) return incompatible(std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db));
-    if (identifier_.empty()) return incompatible("Z_METADATA has no store identifier");
-    for (const NSEntityDescription* root : roots) {
-        std::string table = root->tableName();
-        std::set<std::string> present;
-        std::string sql = "PRAGMA table_info(" + table + ")";
-        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        sqlite3_finalize(st);
-        if (present.empty()) return incompatible("the table " + table + " is missing");
-        for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
-            if (!present.count(fixed)) return incompatible("the column " + table + "." + fixed + " is missing");
-        for (const TableColumn& c : tableColumns(root))
-            if (!present.count(c.name)) return incompatible("the column " + table + "." + c.name + " is missing");
-        // A UUID is 16 bytes; any other value in its column would read as a wrong identifier.
-        for (const TableColumn& c : tableColumns(root)) {
-            if (!c.attribute || c.attribute->attributeType != NSAttributeType::NSUUIDAttributeType) continue;
-            std::string misfit;
-            if (!uuidColumnMisfit(db, table, c.name, misfit))
-                return incompatible("the column " + table + "." + c.name + " cannot be read: " + sqlite3_errmsg(db));
-            if (!misfit.empty())
-                return incompatible("the column " + table + "." + c.name + " of the UUID attribute " + c.attribute->name +
-                                    " holds " + misfit + ", not a UUID of 16 bytes");
-        }
-    }
+    if (std::string why = ownObjectsMisfit(db, roots); !why.empty()) return incompatible(why);
+    if (std::string why = readIdentifier(db, identifier_); !why.empty()) return incompatible(why);
+    for (const NSEntityDescription* root : roots)
+        if (std::string why = tableMisfit(db, root); !why.empty()) return incompatible(why);
     // The entity numbers are the file's own: the platform numbers a model's entities its way, and
     // a store written earlier by this layer may number them otherwise. Rows are told apart by
     // them, so every entity whose rows can be in this store's tables needs its number, under the
     // number of its parent; a file that lacks one, or nests them otherwise, is refused rather than
     // read as the wrong entities. Entities that only other stores hold need nothing here.
-    // A number is a positive integer (rows are told apart by it, and a NULL, a text or a real
-    // would not match the rows' own numbers as it seems to).
-    struct Numbered {
-        int64_t ent;
-        int64_t super;
-        bool valid;
-    };
     std::map<std::string, Numbered> numbered;
-    rc = sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (!sqlite3_column_text(st, 1)) continue;
-        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        const bool valid = sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) > 0 &&
-                           (sqlite3_column_type(st, 2) == SQLITE_INTEGER || sqlite3_column_type(st, 2) == SQLITE_NULL);
-        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), valid}).second) {
-            sqlite3_finalize(st);
-            return incompatible("Z_PRIMARYKEY numbers the entity " + name + " twice");
-        }
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return incompatible(std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db));
-    for (const NSEntityDescription* root : roots) {
-        for (const NSEntityDescription* e : root->selfAndDescendants()) {
-            auto it = numbered.find(e->name());
-            if (it == numbered.end())
-                return incompatible("Z_PRIMARYKEY has no number for the entity " + e->name() + " (table " + root->tableName() + ")");
-            if (!it->second.valid) return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " with no entity number");
-            numbers_[e] = it->second.ent;
-        }
-    }
-    std::map<int64_t, const NSEntityDescription*> byNumber;
-    for (const auto& [e, ent] : numbers_) {
-        auto [other, added] = byNumber.emplace(ent, e);
-        if (!added)
-            return incompatible("Z_PRIMARYKEY gives the entities " + other->second->name() + " and " + e->name() + " one number (" +
-                                std::to_string(ent) + ")");
-    }
-    for (const auto& [e, ent] : numbers_) {
-        const NSEntityDescription* parent = e->superentity();
-        int64_t super = numbered.at(e->name()).super;
-        if (super != (parent ? numbers_.at(parent) : 0))
-            return incompatible("Z_PRIMARYKEY numbers the entity " + e->name() + " (" + std::to_string(ent) + ") under " +
-                                std::to_string(super) + ", while the model puts it " +
-                                (parent ? "under " + parent->name() + " (" + std::to_string(numbers_.at(parent)) + ")"
-                                        : std::string("at the top")));
-    }
+    if (std::string why = readNumbered(db, numbered); !why.empty()) return incompatible(why);
+    if (std::string why = takeNumbers(roots, numbered, numbers_); !why.empty()) return incompatible(why);
     return true;
 }
 

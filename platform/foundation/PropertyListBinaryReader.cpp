@@ -185,49 +185,9 @@ private:
                 return true;
             }
             return fail("unsupported object");
-        case 0x1: {
-            if (low > 4) return fail("bad integer");
-            const size_t size = size_t{1} << low;
-            if (!within(at, size)) return fail("truncated integer");
-            if (size < 8) {
-                out = PropertyList(be(at, size));  // one, two and four bytes are unsigned
-            } else if (size == 8) {
-                out = PropertyList(static_cast<int64_t>(be(at, 8)));  // eight bytes are signed
-            } else {
-                // Sixteen bytes carry what eight cannot: an unsigned value above 2^63-1 (high half
-                // zero) or, from some writers, a negative one (high half all ones).
-                const uint64_t high = be(at, 8), lowHalf = be(at + 8, 8);
-                if (high == 0) out = PropertyList(lowHalf);
-                else if (high == ~uint64_t{0} && (lowHalf >> 63) != 0) out = PropertyList(static_cast<int64_t>(lowHalf));
-                else return fail("integer out of range");
-            }
-            return true;
-        }
-        case 0x2: {
-            if (low != 2 && low != 3) return fail("bad real");
-            const size_t size = size_t{1} << low;
-            if (!within(at, size)) return fail("truncated real");
-            if (size == 4) {
-                const auto bits = static_cast<uint32_t>(be(at, 4));
-                float f;
-                std::memcpy(&f, &bits, 4);
-                out = PropertyList(static_cast<double>(f));
-            } else {
-                const uint64_t bits = be(at, 8);
-                double v;
-                std::memcpy(&v, &bits, 8);
-                out = PropertyList(v);
-            }
-            return true;
-        }
-        case 0x3: {
-            if (marker != 0x33 || !within(at, 8)) return fail("bad date");
-            const uint64_t bits = be(at, 8);
-            double v;
-            std::memcpy(&v, &bits, 8);
-            out = PropertyList(NSDate(v));
-            return true;
-        }
+        case 0x1: return readInteger(at, low, out);
+        case 0x2: return readReal(at, low, out);
+        case 0x3: return readDate(at, marker, out);
         case 0x4: {
             uint64_t n;
             if (!length(at, low, n) || !within(at, n)) return fail("truncated data");
@@ -236,23 +196,9 @@ private:
             out = PropertyList(PropertyList::Data(p, p + n));
             return true;
         }
-        case 0x5: {
-            // Meant to be ASCII; other bytes read as UTF-8 where they form it, U+FFFD elsewhere.
-            uint64_t n;
-            if (!length(at, low, n) || !within(at, n)) return fail("truncated string");
-            return text(validUTF8(bytesAt(at, static_cast<size_t>(n))), out);
-        }
-        case 0x6: {
-            uint64_t n;
-            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2)) return fail("truncated string");
-            return text(utf16ToUTF8(bytesAt(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian), out);
-        }
-        case 0x8: {
-            const size_t size = size_t{low} + 1;
-            if (size > 8 || !within(at, size)) return fail("bad uid");
-            out = PropertyList(PropertyList::UID{be(at, size)});
-            return true;
-        }
+        case 0x5: return readString(at, low, out);
+        case 0x6: return readUTF16String(at, low, out);
+        case 0x8: return readUID(at, low, out);
         case 0xA: {
             uint64_t n;
             if (!length(at, low, n) || n > tableOffset_ || !within(at, n * refSize_)) return fail("truncated array");
@@ -269,25 +215,100 @@ private:
             out = PropertyList(std::move(items));
             return true;
         }
-        case 0xD: {
-            uint64_t n;
-            if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2 * refSize_))
-                return fail("truncated dictionary");
-            if (!budget_.members(n)) return tooLarge();
-            PropertyList::Dictionary dict;
-            for (uint64_t i = 0; i < n; ++i) {
-                PropertyList key, value;
-                if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), key, depth + 1)) return false;
-                if (!key.isString()) return fail("dictionary key is not a string");
-                if (!object(be(at + static_cast<size_t>(n + i) * refSize_, refSize_), value, depth + 1)) return false;
-                dict.insert_or_assign(key.asString(), std::move(value));
-            }
-            out = PropertyList(std::move(dict));
-            return true;
-        }
+        case 0xD: return readDictionary(at, low, out, depth);
         default:
             return fail("unsupported object");
         }
+    }
+
+    // An integer of 2^low bytes.
+    bool readInteger(size_t at, uint8_t low, PropertyList& out) {
+        if (low > 4) return fail("bad integer");
+        const size_t size = size_t{1} << low;
+        if (!within(at, size)) return fail("truncated integer");
+        if (size < 8) {
+            out = PropertyList(be(at, size));  // one, two and four bytes are unsigned
+        } else if (size == 8) {
+            out = PropertyList(static_cast<int64_t>(be(at, 8)));  // eight bytes are signed
+        } else {
+            // Sixteen bytes carry what eight cannot: an unsigned value above 2^63-1 (high half
+            // zero) or, from some writers, a negative one (high half all ones).
+            const uint64_t high = be(at, 8), lowHalf = be(at + 8, 8);
+            if (high == 0) out = PropertyList(lowHalf);
+            else if (high == ~uint64_t{0} && (lowHalf >> 63) != 0) out = PropertyList(static_cast<int64_t>(lowHalf));
+            else return fail("integer out of range");
+        }
+        return true;
+    }
+
+    // A real of 2^low bytes: a float or a double.
+    bool readReal(size_t at, uint8_t low, PropertyList& out) {
+        if (low != 2 && low != 3) return fail("bad real");
+        const size_t size = size_t{1} << low;
+        if (!within(at, size)) return fail("truncated real");
+        if (size == 4) {
+            const auto bits = static_cast<uint32_t>(be(at, 4));
+            float f;
+            std::memcpy(&f, &bits, 4);
+            out = PropertyList(static_cast<double>(f));
+        } else {
+            const uint64_t bits = be(at, 8);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            out = PropertyList(v);
+        }
+        return true;
+    }
+
+    // A date: a double, seconds since the reference date.
+    bool readDate(size_t at, uint8_t marker, PropertyList& out) {
+        if (marker != 0x33 || !within(at, 8)) return fail("bad date");
+        const uint64_t bits = be(at, 8);
+        double v;
+        std::memcpy(&v, &bits, 8);
+        out = PropertyList(NSDate(v));
+        return true;
+    }
+
+    // A string of single bytes, meant to be ASCII; other bytes read as UTF-8 where they form it,
+    // U+FFFD elsewhere.
+    bool readString(size_t at, uint8_t low, PropertyList& out) {
+        uint64_t n;
+        if (!length(at, low, n) || !within(at, n)) return fail("truncated string");
+        return text(validUTF8(bytesAt(at, static_cast<size_t>(n))), out);
+    }
+
+    // A string of UTF-16 code units, big-endian.
+    bool readUTF16String(size_t at, uint8_t low, PropertyList& out) {
+        uint64_t n;
+        if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2)) return fail("truncated string");
+        return text(utf16ToUTF8(bytesAt(at, static_cast<size_t>(n) * 2), ByteOrder::bigEndian), out);
+    }
+
+    // A UID of low + 1 bytes.
+    bool readUID(size_t at, uint8_t low, PropertyList& out) {
+        const size_t size = size_t{low} + 1;
+        if (size > 8 || !within(at, size)) return fail("bad uid");
+        out = PropertyList(PropertyList::UID{be(at, size)});
+        return true;
+    }
+
+    // A dictionary: the references of its keys, then those of its values.
+    bool readDictionary(size_t at, uint8_t low, PropertyList& out, int depth) {
+        uint64_t n;
+        if (!length(at, low, n) || n > tableOffset_ || !within(at, n * 2 * refSize_))
+            return fail("truncated dictionary");
+        if (!budget_.members(n)) return tooLarge();
+        PropertyList::Dictionary dict;
+        for (uint64_t i = 0; i < n; ++i) {
+            PropertyList key, value;
+            if (!object(be(at + static_cast<size_t>(i) * refSize_, refSize_), key, depth + 1)) return false;
+            if (!key.isString()) return fail("dictionary key is not a string");
+            if (!object(be(at + static_cast<size_t>(n + i) * refSize_, refSize_), value, depth + 1)) return false;
+            dict.insert_or_assign(key.asString(), std::move(value));
+        }
+        out = PropertyList(std::move(dict));
+        return true;
     }
 
     std::string_view d_;
