@@ -11,6 +11,20 @@
 
 namespace coredata {
 
+namespace {
+
+// Runs a prepared statement once and resets it for the next values; false, with SQLite's code in
+// `failedRC`, when the step fails.
+bool stepOnce(sqlite3_stmt* st, int& failedRC) {
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return true;
+    failedRC = rc;
+    return false;
+}
+
+}  // namespace
+
 bool NSPersistentStore::deleteRow(const NSEntityDescription* entity, int64_t pk, SaveBatch& batch, int depth, NSError* error) {
     for (const auto& r : batch.removed)
         if (r.first->rootEntity() == entity->rootEntity() && r.second == pk) return true;
@@ -145,12 +159,7 @@ bool NSPersistentStore::writeInserts(SaveBatch& batch, int& failedRC, NSError* e
         sqlite3_bind_int64(st, 2, entityNumber(ins.entity));
         int i = 3;
         for (const auto& c : ins.columns) bindValue(st, i++, c.value, &batch.inserts);
-        int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            failedRC = rc;
-            return false;
-        }
+        if (!stepOnce(st, failedRC)) return false;
     }
     return true;
 }
@@ -169,12 +178,7 @@ bool NSPersistentStore::writeUpdates(SaveBatch& batch, int& failedRC, NSError* e
         for (const auto& c : up.columns) bindValue(st, i++, c.value, &batch.inserts);
         sqlite3_bind_int64(st, i++, up.pk);
         if (up.checkOpt) sqlite3_bind_int64(st, i++, up.expectedOpt);
-        int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            failedRC = rc;
-            return false;
-        }
+        if (!stepOnce(st, failedRC)) return false;
         if (up.checkOpt && sqlite3_changes(db_) == 0) {
             NSErrorUserInfo info;
             info.set("NSLocalizedDescription", "Could not merge changes.");
@@ -193,12 +197,7 @@ bool NSPersistentStore::storeKeyMaxima(const KeyMaxima& maxByRoot, int& failedRC
     for (const auto& [root, max] : maxByRoot) {
         sqlite3_bind_int64(st, 1, max);
         sqlite3_bind_int64(st, 2, entityNumber(root));
-        int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            failedRC = rc;
-            return false;
-        }
+        if (!stepOnce(st, failedRC)) return false;
     }
     return true;
 }
