@@ -1,6 +1,7 @@
 #include "platform/coredata/NSPersistentStore.h"
 
 #include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/coredata/SQLiteStatement.h"
 #include "platform/coredata/StoreError.h"
 #include "platform/coredata/StoreFiles.h"
 #include "platform/coredata/StoreLayout.h"
@@ -54,17 +55,16 @@ namespace {
 
 // The names of the tables in the file, or nothing (with `error`) when its schema cannot be read.
 std::optional<std::set<std::string>> tableNames(sqlite3* db, const std::string& path, NSError* error) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    SQLiteStatement statement(db, "SELECT name FROM sqlite_master WHERE type='table'");
+    sqlite3_stmt* st = statement.get();
+    int rc = statement.prepared();
     if (rc != SQLITE_OK) {
         setError(error, storeError(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? NSFileReadCorruptFileError : NSSQLiteError,
                                    sqlite3_errmsg(db), path, rc));
-        sqlite3_finalize(st);
         return std::nullopt;
     }
     std::set<std::string> tables;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         setError(error, storeError(NSFileReadCorruptFileError, sqlite3_errmsg(db), path, rc));
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "platform/coredata/NSSortDescriptor.h"
 #include "platform/coredata/SQLQueryCompiler.h"
+#include "platform/coredata/SQLiteStatement.h"
 #include "platform/coredata/StoreError.h"
 #include "platform/coredata/StoreFiles.h"
 #include "platform/coredata/StoreSettings.h"
@@ -209,12 +210,12 @@ void NSPersistentStore::disconnect() {
 // Whether the connection can read the schema and finds tables in it; if not, why.
 bool NSPersistentStore::holdsTables(std::string* why) {
     ReadClock clock(*this);
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
+    SQLiteStatement statement(db_, "SELECT count(*) FROM sqlite_master WHERE type='table'");
+    sqlite3_stmt* st = statement.get();
+    int rc = statement.prepared();
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     const bool any = rc == SQLITE_ROW && sqlite3_column_int64(st, 0) > 0;
     if (!any && why) *why = rc == SQLITE_ROW ? "it holds no tables" : sqlite3_errmsg(db_);
-    sqlite3_finalize(st);
     return any;
 }
 
@@ -278,10 +279,9 @@ sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error)
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
-        sqlite3_finalize(st);
         return nullptr;
     }
-    statements_.emplace(sql, st);
+    statements_.emplace(sql, st);  // kept, and finalized when the connection closes
     return st;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/coredata/StoreSchema.h"
 
 #include "platform/coredata/NSPersistentStoreDescription.h"
+#include "platform/coredata/SQLiteStatement.h"
 #include "platform/coredata/StoreError.h"
 #include "platform/coredata/TableColumn.h"
 #include "platform/foundation/NSUUID.h"
@@ -91,14 +92,14 @@ std::optional<std::string> metadataPropertyList(const NSManagedObjectModel& mode
 bool uuidColumnMisfit(sqlite3* db, const std::string& table, const std::string& column, std::string& misfit) {
     const std::string sql = "SELECT typeof(" + column + "), length(" + column + ") FROM " + table + " WHERE " + column +
                             " IS NOT NULL AND (typeof(" + column + ") <> 'blob' OR length(" + column + ") <> 16) LIMIT 1";
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    SQLiteStatement statement(db, sql);
+    sqlite3_stmt* st = statement.get();
+    int rc = statement.prepared();
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         misfit = kind == "blob" ? "a blob of " + std::to_string(sqlite3_column_int64(st, 1)) + " bytes" : "a value of type " + kind;
         rc = SQLITE_DONE;
     }
-    sqlite3_finalize(st);
     return rc == SQLITE_DONE;
 }
 
@@ -108,14 +109,13 @@ bool uuidColumnMisfit(sqlite3* db, const std::string& table, const std::string& 
 std::string ownObjectsMisfit(sqlite3* db, const std::set<const NSEntityDescription*>& roots) {
     std::vector<std::string> own{"Z_METADATA", "Z_PRIMARYKEY"};
     for (const NSEntityDescription* root : roots) own.push_back(root->tableName());
-    sqlite3_stmt* st = nullptr;
     for (const std::string& name : own) {
         std::string type;
-        const std::string sql = "PRAGMA main.table_list(\"" + name + "\")";
-        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        SQLiteStatement statement(db, "PRAGMA main.table_list(\"" + name + "\")");
+        sqlite3_stmt* st = statement.get();
+        int rc = statement.prepared();
         if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW && sqlite3_column_text(st, 2))
             type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        sqlite3_finalize(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return "the schema cannot be read: " + std::string(sqlite3_errmsg(db));
         if (rc == SQLITE_ROW && type != "table") return name + " is a " + type + ", not a table";
@@ -126,11 +126,11 @@ std::string ownObjectsMisfit(sqlite3* db, const std::set<const NSEntityDescripti
 // The store's identifier from Z_METADATA into `identifier` (left as it is when there is none);
 // why it cannot be had, or empty.
 std::string readIdentifier(sqlite3* db, std::string& identifier) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1", -1, &st, nullptr);
+    SQLiteStatement statement(db, "SELECT Z_UUID FROM Z_METADATA ORDER BY Z_VERSION LIMIT 1");
+    sqlite3_stmt* st = statement.get();
+    const int rc = statement.prepared();
     if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
         identifier = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
     if (rc != SQLITE_OK) return std::string("Z_METADATA cannot be read: ") + sqlite3_errmsg(db);
     if (identifier.empty()) return "Z_METADATA has no store identifier";
     return {};
@@ -140,12 +140,12 @@ std::string readIdentifier(sqlite3* db, std::string& identifier) {
 std::string tableMisfit(sqlite3* db, const NSEntityDescription* root) {
     std::string table = root->tableName();
     std::set<std::string> present;
-    std::string sql = "PRAGMA table_info(" + table + ")";
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    sqlite3_finalize(st);
+    {
+        SQLiteStatement statement(db, "PRAGMA table_info(" + table + ")");
+        sqlite3_stmt* st = statement.get();
+        while (statement.prepared() == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            present.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
     if (present.empty()) return "the table " + table + " is missing";
     for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
         if (!present.count(fixed)) return "the column " + table + "." + fixed + " is missing";
@@ -174,20 +174,18 @@ struct Numbered {
 
 // The rows of Z_PRIMARYKEY by entity name into `numbered`; why they cannot be had, or empty.
 std::string readNumbered(sqlite3* db, std::map<std::string, Numbered>& numbered) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY", -1, &st, nullptr);
+    SQLiteStatement statement(db, "SELECT Z_ENT, Z_NAME, Z_SUPER FROM Z_PRIMARYKEY");
+    sqlite3_stmt* st = statement.get();
+    int rc = statement.prepared();
     if (rc == SQLITE_OK) rc = SQLITE_ROW;
     while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (!sqlite3_column_text(st, 1)) continue;
         std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const bool valid = sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) > 0 &&
                            (sqlite3_column_type(st, 2) == SQLITE_INTEGER || sqlite3_column_type(st, 2) == SQLITE_NULL);
-        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), valid}).second) {
-            sqlite3_finalize(st);
+        if (!numbered.emplace(name, Numbered{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), valid}).second)
             return "Z_PRIMARYKEY numbers the entity " + name + " twice";
-        }
     }
-    sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return std::string("Z_PRIMARYKEY cannot be read: ") + sqlite3_errmsg(db);
     return {};
 }
@@ -246,38 +244,39 @@ bool StoreSchema::create(sqlite3* db, const NSManagedObjectModel& model, const s
         return fail(NSSQLiteError, why, rc);
     }
     // Entity numbers (the model's, which are the platform's for a new store) and metadata.
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)", -1, &st, nullptr);
-    for (auto e = model.entities().begin(); rc == SQLITE_OK && e != model.entities().end(); ++e) {
-        sqlite3_bind_int64(st, 1, (*e)->entityNumber());
-        sqlite3_bind_text(st, 2, (*e)->name().c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 3, (*e)->superentity() ? (*e)->superentity()->entityNumber() : 0);
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) rc = sqlite3_reset(st);
+    // Each statement is finalized before a failure rolls the transaction back.
+    std::string failure;
+    {
+        SQLiteStatement numbering(db, "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, ?, 0)");
+        sqlite3_stmt* st = numbering.get();
+        rc = numbering.prepared();
+        for (auto e = model.entities().begin(); rc == SQLITE_OK && e != model.entities().end(); ++e) {
+            sqlite3_bind_int64(st, 1, (*e)->entityNumber());
+            sqlite3_bind_text(st, 2, (*e)->name().c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 3, (*e)->superentity() ? (*e)->superentity()->entityNumber() : 0);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = sqlite3_reset(st);
+        }
+        if (rc != SQLITE_OK) failure = sqlite3_errmsg(db);
     }
-    if (rc != SQLITE_OK) {
-        std::string why = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        return fail(NSSQLiteError, why, rc);
-    }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) return fail(NSSQLiteError, failure, rc);
     const std::string identifier = foundation::NSUUID::UUID().UUIDString();
     std::string why;
     std::optional<std::string> plist = metadataPropertyList(model, identifier, &why);
     if (!plist) return fail(NSPersistentStoreOpenError, "the store's metadata cannot be written: " + why, 0);
-    rc = sqlite3_prepare_v2(db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?, ?, ?)", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, kStoreVersion);
-        sqlite3_bind_text(st, 2, identifier.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(st, 3, plist->data(), static_cast<int>(plist->size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(st);
+    {
+        SQLiteStatement metadata(db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (?, ?, ?)");
+        sqlite3_stmt* st = metadata.get();
+        rc = metadata.prepared();
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, kStoreVersion);
+            sqlite3_bind_text(st, 2, identifier.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 3, plist->data(), static_cast<int>(plist->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(db);
     }
-    if (rc != SQLITE_DONE) {
-        why = sqlite3_errmsg(db);
-        sqlite3_finalize(st);
-        return fail(NSSQLiteError, why, rc);
-    }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail(NSSQLiteError, failure, rc);
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(NSSQLiteError, sqlite3_errmsg(db), rc);
     identifier_ = identifier;
