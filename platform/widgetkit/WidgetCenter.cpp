@@ -72,13 +72,16 @@ struct State {
 
 // Reads the state file. A missing file is an empty state; a file that is not what this host
 // writes is an error.
-std::optional<State> readState(const std::string& path, std::string& error) {
+// `unreadable` tells a file that could not be read at all (not a regular file, too large, a read
+// error) from one that was read and is damaged.
+std::optional<State> readState(const std::string& path, std::string& error, bool* unreadable = nullptr) {
     State state;
     // 1 MiB: the file lists a handful of widgets; anything larger is not ours.
     auto contents = foundation::readRegularFile(path, 1u << 20);
     if (contents.missing) return state;
     if (!contents.bytes) {
         error = "The widget state file could not be read: " + path;
+        if (unreadable) *unreadable = true;
         return std::nullopt;
     }
     auto j = nlohmann::json::parse(*contents.bytes, nullptr, false);
@@ -206,7 +209,13 @@ bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
         return false;
     }
     std::string error;
-    auto state = readState(path, error);
+    bool unreadable = false;
+    auto state = readState(path, error, &unreadable);
+    if (!state && unreadable) {
+        // What could not be read is not written over: the widgets it lists would be lost with it.
+        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", error);
+        return false;
+    }
     if (!state) state = State{};  // a damaged file is replaced by a fresh one
     const size_t before = state->widgets.size();
     for (const auto& info : infos) {

@@ -76,7 +76,7 @@ TEST_F(WidgetCenterTest, DamagedStateFileIsReportedAsAnError) {
 }
 
 // The state file's doors failing one at a time: the update is refused and the file keeps what it
-// held; a file that cannot be read is an error, not an empty list.
+// held; a file that cannot be read is an error, not an empty list, and is not written over.
 TEST_F(WidgetCenterTest, AStateFileThatCannotBeLockedWrittenOrReadIsReportedAndKept) {
     using Operation = testsupport::FaultyFileSystem::Operation;
     const WidgetInfo kept{"WaterWidget", WidgetFamily::systemMedium, std::nullopt};
@@ -90,7 +90,7 @@ TEST_F(WidgetCenterTest, AStateFileThatCannotBeLockedWrittenOrReadIsReportedAndK
     } cases[] = {
         {Operation::write, "", ENOSPC, false, true},     {Operation::write, "", EACCES, false, true},
         {Operation::lock, ".lock", EACCES, false, true}, {Operation::lock, ".lock", EWOULDBLOCK, false, true},
-        {Operation::readFile, "", EACCES, std::nullopt, false},
+        {Operation::readFile, "", EACCES, false, false}, {Operation::readFile, "", EIO, false, false},
     };
     for (const auto& c : cases) {
         const std::string label = std::to_string(static_cast<int>(c.op)) + " " + std::strerror(c.err);
