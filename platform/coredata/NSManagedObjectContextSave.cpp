@@ -149,12 +149,12 @@ std::vector<NSPersistentStore::ColumnValue> NSManagedObjectContext::saveColumns(
     auto add = [&](size_t slot) {
         if (slot < na) {
             const auto& a = e->attributes()[slot];
-            // Built in place: moving a finished column value in makes g++ 12 believe that the
-            // bytes alternative of its variant may be read uninitialised.
+            // Built in place, here and below: moving a finished column value in makes g++ 12
+            // believe that the bytes alternative of its variant may be read uninitialised.
             if (!a.transient) cols.emplace_back(&a.columnName, NSPersistentStore::sqlValue(o.values_[slot]));
         } else {
             const auto& r = e->relationships()[slot - na];
-            if (!r.toMany) cols.push_back({&r.columnName, linkValue(o.toOne_[slot - na])});
+            if (!r.toMany) cols.emplace_back(&r.columnName, linkValue(o.toOne_[slot - na]));
         }
     };
     if (all) {
