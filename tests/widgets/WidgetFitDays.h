@@ -103,12 +103,11 @@ inline FourCirclesWidgetData day(Eaten eaten, EnergyUnit energy) {
     return d;
 }
 
-inline std::vector<Day> days() {
-    std::vector<Day> out;
-    auto add = [&](std::string name, FourCirclesWidgetData d, unsigned shows) {
-        out.push_back({std::move(name), FourCirclesWidgetData::withDate(d, kNow), shows});
-    };
+inline void addDay(std::vector<Day>& out, std::string name, const FourCirclesWidgetData& d, unsigned shows) {
+    out.push_back({std::move(name), FourCirclesWidgetData::withDate(d, kNow), shows});
+}
 
+inline void addNutrientDays(std::vector<Day>& out) {
     // Every energy unit, from nothing eaten to every goal far exceeded.
     const std::pair<EnergyUnit, const char*> energies[] = {
         {EnergyUnit::kcal, "kcal"}, {EnergyUnit::cal, "Cal"}, {EnergyUnit::kJ, "kJ"}};
@@ -117,8 +116,11 @@ inline std::vector<Day> days() {
                                                     {Eaten::over, "goals passed"},
                                                     {Eaten::farOver, "goals far exceeded"}};
     for (const auto& [energy, unit] : energies)
-        for (const auto& [eaten, what] : eatens) add(std::string(what) + " in " + unit, day(eaten, energy), kNutrients);
+        for (const auto& [eaten, what] : eatens)
+            addDay(out, std::string(what) + " in " + unit, day(eaten, energy), kNutrients);
+}
 
+inline void addWaterDays(std::vector<Day>& out) {
     // Water in each unit, from nothing drunk on a goal of up to 4 L to well over it; amounts in the
     // unit the user chose, as the host app stores them.
     struct Water {
@@ -150,9 +152,11 @@ inline std::vector<Day> days() {
         d.settings.waterUnit = w.unit;
         d.settings.lastWaterServing = w.left < 0 ? WaterPortion::large : WaterPortion::small;
         d.waterData = WaterData{w.left, w.goal};
-        add(std::string("water: ") + w.name, d, kWater);
+        addDay(out, std::string("water: ") + w.name, d, kWater);
     }
+}
 
+inline void addFastDays(std::vector<Day>& out) {
     // Fasts of 1 to 99 hours, running, past their goal, eating windows, and fasts that ended minutes,
     // hours and days ago, with hours and minutes that are not round.
     struct Fast {
@@ -181,8 +185,15 @@ inline std::vector<Day> days() {
     for (const auto& f : fasts) {
         FourCirclesWidgetData d = day(Eaten::part, EnergyUnit::kcal);
         d.fastingData = f.fasting;
-        add(f.name, d, kFasting);
+        addDay(out, f.name, d, kFasting);
     }
+}
+
+inline std::vector<Day> days() {
+    std::vector<Day> out;
+    addNutrientDays(out);
+    addWaterDays(out);
+    addFastDays(out);
     return out;
 }
 
