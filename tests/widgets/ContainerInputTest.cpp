@@ -150,6 +150,82 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
     }
 }
 
+// The requests answered over every mutated store.
+const std::vector<std::vector<std::string>> kMutatedStoreRequests = {
+    {"snapshot", "--kind", "FourCirclesWidget"},
+    {"timeline", "--kind", "Food Widget", "--intent", "Recent"},
+    {"timeline", "--kind", "Food Widget", "--intent", "Favorites"},
+};
+
+// What each of those requests answered, and how many stores its log says failed to load.
+struct Answers {
+    std::vector<json> bodies;
+    std::vector<int> unresolved;
+};
+
+// The column names of a table of the store `file` in `container`, for a virtual table in its place.
+std::string columnsOf(const std::filesystem::path& container, const std::string& table, const char* file) {
+    sqlite3* db = nullptr;
+    std::string columns;
+    EXPECT_EQ(sqlite3_open((container / "Documents" / file).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT group_concat(name, ', ') FROM pragma_table_info('" + table + "')";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+        sqlite3_column_text(st, 0))
+        columns = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_FALSE(columns.empty()) << table;
+    return columns;
+}
+
+// {T}: the table; {C}: its columns.
+std::string fillIn(std::string sql, const std::string& table, const std::string& columns) {
+    for (const auto& [mark, by] : {std::pair<std::string, std::string>{"{T}", table}, {"{C}", columns}})
+        for (size_t at; (at = sql.find(mark)) != std::string::npos;) sql.replace(at, mark.size(), by);
+    return sql;
+}
+
+const std::pair<const char*, const char*> kRowChanges[] = {
+    {"Z_ENT nothing", "UPDATE {T} SET Z_ENT = NULL"},
+    {"Z_ENT a text", "UPDATE {T} SET Z_ENT = 'entity'"},
+    {"Z_ENT of no entity", "UPDATE {T} SET Z_ENT = 99"},
+    {"Z_ENT of another entity", "UPDATE {T} SET Z_ENT = Z_ENT % (SELECT MAX(Z_ENT) FROM Z_PRIMARYKEY) + 1"},
+};
+const std::pair<const char*, const char*> kObjectChanges[] = {
+    {"a view of its rows", "ALTER TABLE {T} RENAME TO FORMER; CREATE VIEW {T} AS SELECT * FROM FORMER;"},
+    {"a view over an endless query",
+     "ALTER TABLE {T} RENAME TO FORMER; CREATE VIEW {T} AS SELECT FORMER.* FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+     "ALL SELECT i + 1 FROM n) SELECT i FROM n) CROSS JOIN FORMER;"},
+    {"a virtual table", "ALTER TABLE {T} RENAME TO FORMER; CREATE VIRTUAL TABLE {T} USING fts4({C}); INSERT INTO {T} SELECT * FROM FORMER;"},
+};
+const char* const kCloud = "Jusk.sqlite";
+
+// Changes to the store's own tables; the columns of the virtual tables are those of `seeded`.
+std::vector<std::pair<const char*, std::string>> storeChanges(const std::filesystem::path& seeded) {
+    const std::string loose =
+        "CREATE TABLE LOOSE AS SELECT * FROM Z_PRIMARYKEY; DROP TABLE Z_PRIMARYKEY; ALTER TABLE LOOSE RENAME TO Z_PRIMARYKEY; ";
+    return {
+        {"the day's number a text", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = 'JuskDay' WHERE Z_NAME = 'JuskDay'"},
+        {"the day's number nothing", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = NULL WHERE Z_NAME = 'JuskDay'"},
+        {"the day numbered as the meal", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = (SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
+                                                 "'JuskMeal') WHERE Z_NAME = 'JuskDay'"},
+        {"the entity numbers a view", fillIn(kObjectChanges[0].second, "Z_PRIMARYKEY", "")},
+        {"the entity numbers a virtual table",
+         fillIn(kObjectChanges[2].second, "Z_PRIMARYKEY", columnsOf(seeded, "Z_PRIMARYKEY", kCloud))},
+        {"the metadata a view over an endless query", fillIn(kObjectChanges[1].second, "Z_METADATA", "")},
+        {"the metadata a virtual table", fillIn(kObjectChanges[2].second, "Z_METADATA", columnsOf(seeded, "Z_METADATA", kCloud))},
+    };
+}
+
+void expectAnswers(const Answers& got, const Answers& expected, int unresolved) {
+    for (size_t i = 0; i < kMutatedStoreRequests.size(); ++i) {
+        SCOPED_TRACE(kMutatedStoreRequests[i][0] + " " + kMutatedStoreRequests[i][2]);
+        EXPECT_EQ(got.bodies[i], expected.bodies[i]);
+        EXPECT_EQ(got.unresolved[i], unresolved);
+    }
+}
+
 // Every table the widgets read, and the store's own tables, mutated as a writer other than the
 // host app could: rows whose Z_ENT numbers no entity of their table are left out (the answer is
 // that of the table without them), and a schema object that is not a table (a view, one over an
@@ -158,24 +234,15 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
 // crash, never a hang.
 TEST_F(ContainerInputTest, RowsAndSchemaObjectsOfEveryKindAreReadOrTheStoreIsLeftOut) {
     const auto seeded = seed(harness::sampleDescription());
-    const std::vector<std::vector<std::string>> requests = {
-        {"snapshot", "--kind", "FourCirclesWidget"},
-        {"timeline", "--kind", "Food Widget", "--intent", "Recent"},
-        {"timeline", "--kind", "Food Widget", "--intent", "Favorites"},
-    };
     int copies = 0;
     auto copy = [&] {
         const auto to = dir_ / ("copy-" + std::to_string(++copies));
         std::filesystem::copy(seeded, to, std::filesystem::copy_options::recursive);
         return to;
     };
-    struct Answers {
-        std::vector<json> bodies;
-        std::vector<int> unresolved;
-    };
     auto answer = [&](const std::filesystem::path& container) {
         Answers out;
-        for (const auto& request : requests) {
+        for (const auto& request : kMutatedStoreRequests) {
             auto a = askGuarded(container, request, 60);
             EXPECT_EQ(a.status, 0) << request[0] << " " << request[2] << ": " << a.err;
             EXPECT_TRUE(foundation::isValidUTF8(a.out));
@@ -187,42 +254,6 @@ TEST_F(ContainerInputTest, RowsAndSchemaObjectsOfEveryKindAreReadOrTheStoreIsLef
         }
         return out;
     };
-
-    // The column names of a table, for a virtual table in its place.
-    auto columnsOf = [&](const std::string& table, const char* file) {
-        sqlite3* db = nullptr;
-        std::string columns;
-        EXPECT_EQ(sqlite3_open((seeded / "Documents" / file).c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        const std::string sql = "SELECT group_concat(name, ', ') FROM pragma_table_info('" + table + "')";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-            sqlite3_column_text(st, 0))
-            columns = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        EXPECT_FALSE(columns.empty()) << table;
-        return columns;
-    };
-    // {T}: the table; {C}: its columns.
-    auto fill = [](std::string sql, const std::string& table, const std::string& columns) {
-        for (const auto& [mark, by] : {std::pair<std::string, std::string>{"{T}", table}, {"{C}", columns}})
-            for (size_t at; (at = sql.find(mark)) != std::string::npos;) sql.replace(at, mark.size(), by);
-        return sql;
-    };
-    const std::pair<const char*, const char*> rowChanges[] = {
-        {"Z_ENT nothing", "UPDATE {T} SET Z_ENT = NULL"},
-        {"Z_ENT a text", "UPDATE {T} SET Z_ENT = 'entity'"},
-        {"Z_ENT of no entity", "UPDATE {T} SET Z_ENT = 99"},
-        {"Z_ENT of another entity", "UPDATE {T} SET Z_ENT = Z_ENT % (SELECT MAX(Z_ENT) FROM Z_PRIMARYKEY) + 1"},
-    };
-    const std::pair<const char*, const char*> objectChanges[] = {
-        {"a view of its rows", "ALTER TABLE {T} RENAME TO FORMER; CREATE VIEW {T} AS SELECT * FROM FORMER;"},
-        {"a view over an endless query",
-         "ALTER TABLE {T} RENAME TO FORMER; CREATE VIEW {T} AS SELECT FORMER.* FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-         "ALL SELECT i + 1 FROM n) SELECT i FROM n) CROSS JOIN FORMER;"},
-        {"a virtual table", "ALTER TABLE {T} RENAME TO FORMER; CREATE VIRTUAL TABLE {T} USING fts4({C}); INSERT INTO {T} SELECT * FROM FORMER;"},
-    };
-    const char* kCloud = "Jusk.sqlite";
     const char* tables[] = {"ZJUSKDAY", "ZJUSKMEAL", "ZJUSKFOOD", "ZFAVORITEFOOD", "ZJUSKRECIPE", "ZJUSKFASTING"};
 
     // The answers without the cloud store.
@@ -230,46 +261,27 @@ TEST_F(ContainerInputTest, RowsAndSchemaObjectsOfEveryKindAreReadOrTheStoreIsLef
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(withoutStore / "Documents" / (std::string(kCloud) + suffix));
     const Answers absent = answer(withoutStore);
 
-    auto expectAnswers = [&](const Answers& got, const Answers& expected, int unresolved) {
-        for (size_t i = 0; i < requests.size(); ++i) {
-            SCOPED_TRACE(requests[i][0] + " " + requests[i][2]);
-            EXPECT_EQ(got.bodies[i], expected.bodies[i]);
-            EXPECT_EQ(got.unresolved[i], unresolved);
-        }
-    };
     for (const char* table : tables) {
         SCOPED_TRACE(table);
-        const std::string columns = columnsOf(table, kCloud);
+        const std::string columns = columnsOf(seeded, table, kCloud);
         // The answers without the table's rows.
         auto emptied = copy();
         ASSERT_GT(changeStores(emptied, std::string("DELETE FROM ") + table, kCloud), 0);
         const Answers withoutRows = answer(emptied);
-        for (const auto& [what, sql] : rowChanges) {
+        for (const auto& [what, sql] : kRowChanges) {
             SCOPED_TRACE(what);
             auto container = copy();
-            ASSERT_GT(changeStores(container, fill(sql, table, columns), kCloud), 0);
+            ASSERT_GT(changeStores(container, fillIn(sql, table, columns), kCloud), 0);
             expectAnswers(answer(container), withoutRows, 0);
         }
-        for (const auto& [what, sql] : objectChanges) {
+        for (const auto& [what, sql] : kObjectChanges) {
             SCOPED_TRACE(what);
             auto container = copy();
-            changeStores(container, fill(sql, table, columns), kCloud);
+            changeStores(container, fillIn(sql, table, columns), kCloud);
             expectAnswers(answer(container), absent, 1);
         }
     }
-    const std::string loose =
-        "CREATE TABLE LOOSE AS SELECT * FROM Z_PRIMARYKEY; DROP TABLE Z_PRIMARYKEY; ALTER TABLE LOOSE RENAME TO Z_PRIMARYKEY; ";
-    const std::pair<const char*, std::string> storeChanges[] = {
-        {"the day's number a text", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = 'JuskDay' WHERE Z_NAME = 'JuskDay'"},
-        {"the day's number nothing", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = NULL WHERE Z_NAME = 'JuskDay'"},
-        {"the day numbered as the meal", loose + "UPDATE Z_PRIMARYKEY SET Z_ENT = (SELECT Z_ENT FROM Z_PRIMARYKEY WHERE Z_NAME = "
-                                                 "'JuskMeal') WHERE Z_NAME = 'JuskDay'"},
-        {"the entity numbers a view", fill(objectChanges[0].second, "Z_PRIMARYKEY", "")},
-        {"the entity numbers a virtual table", fill(objectChanges[2].second, "Z_PRIMARYKEY", columnsOf("Z_PRIMARYKEY", kCloud))},
-        {"the metadata a view over an endless query", fill(objectChanges[1].second, "Z_METADATA", "")},
-        {"the metadata a virtual table", fill(objectChanges[2].second, "Z_METADATA", columnsOf("Z_METADATA", kCloud))},
-    };
-    for (const auto& [what, sql] : storeChanges) {
+    for (const auto& [what, sql] : storeChanges(seeded)) {
         SCOPED_TRACE(what);
         auto container = copy();
         changeStores(container, sql, kCloud);

@@ -158,10 +158,9 @@ struct ContainerState {
     std::set<std::string> mayAppear;   // relative to the container
 };
 
-class ExtensionStoreFilesTest : public harness::ExtensionTest {};
-
-TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingThem) {
-    const std::vector<ContainerState> states = {
+// Every state of the store files the extension is run over.
+std::vector<ContainerState> containerStates() {
+    return {
         {"closed cleanly, without log or index", false,
          [](const fs::path& c, const fs::path&) {
              // The sqlite3 shell is the last connection to close: it copies the log into the file
@@ -221,19 +220,33 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
          },
          Expect::everything, 1, {}},
     };
+}
 
+// Every verb, over the widgets that read the most of the store: the day (four circles), the
+// meals and foods (food widget) and the fasts (fasting widget).
+const std::vector<std::vector<std::string>> kRequests = {
+    {"widgets"},
+    {"placeholder", "--kind", "FourCirclesWidget"},
+    {"snapshot", "--kind", "FourCirclesWidget"},
+    {"timeline", "--kind", "Food Widget", "--intent", "Recent"},
+    {"render", "--kind", "FastingWidget", "--family", "medium", "--format", "tree"},
+};
+
+// How many stores an answer's log says failed to load.
+int unresolvedErrors(const std::string& err) {
+    int unresolved = 0;
+    std::istringstream log(err);
+    for (std::string line; std::getline(log, line);) unresolved += line.rfind("Unresolved error ", 0) == 0;
+    return unresolved;
+}
+
+class ExtensionStoreFilesTest : public harness::ExtensionTest {
+protected:
     // The host app's day: the sample, and then the host app saves the water drunk today again and
     // again (each save adds frames to the log, so that the log grows well past 60 KB) and is still
-    // running when the files are taken.
-    const json description = harness::sampleDescription();
-    constexpr size_t kToday = 1;
-    ASSERT_EQ(description["store"]["JuskDay"][kToday]["date"], "today");
-    constexpr int kSaves = 24;
-    json saved = description;
-    saved["store"]["JuskDay"][kToday]["currentWater"] = 100 * kSaves;
-    const fs::path seeded = seed(description);
-    const fs::path withOpenApp = dir_ / "open-app";
-    {
+    // running when the files are taken, into `hot`.
+    void saveFromOpenApp(const fs::path& seeded, int saves, size_t today, const fs::path& hot) {
+        const fs::path withOpenApp = dir_ / "open-app";
         testsupport::ScopedEnvironment environment;
         fs::copy(seeded, withOpenApp, fs::copy_options::recursive);
         auto& files = foundation::NSFileManager::defaultManager();
@@ -241,15 +254,68 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
         auto app = DatastoreUtility::initInMemoryStore(false);
         // In store order, the days come as the description lists them.
         auto days = app->fetchObjectsWithEntityName("JuskDay", std::nullopt, std::nullopt);
-        ASSERT_GT(days.size(), kToday);
-        auto day = days[kToday];
-        for (int i = 1; i <= kSaves; ++i) {
+        ASSERT_GT(days.size(), today);
+        auto day = days[today];
+        for (int i = 1; i <= saves; ++i) {
             day->setValue(foundation::NSNumber::withDouble(100 * i), "currentWater");
             app->saveContext();
         }
         // The copy is what a crash of the app would leave: the files as they are now.
-        fs::copy(withOpenApp, dir_ / "hot", fs::copy_options::recursive);
+        fs::copy(withOpenApp, hot, fs::copy_options::recursive);
     }
+
+    // What the extension answers over the records in `from`, files it cannot get wrong; asked once.
+    const json& expectedAnswer(const fs::path& from, const std::vector<std::string>& request) {
+        auto [it, added] = expectedAnswers_.try_emplace({from, request});
+        if (added) {
+            auto answer = ask(from, request);
+            EXPECT_EQ(answer.status, 0) << answer.err;
+            it->second = answer.body();
+        }
+        return it->second;
+    }
+
+    // Every request over the container of state number `n`: each is answered, each store that
+    // fails to load is logged, and the answers are those over `expectedFrom`.
+    void checkAnswers(const ContainerState& state, const fs::path& container, int n, const fs::path& expectedFrom) {
+        for (auto request : kRequests) {
+            const std::string what = request[0] + (request.size() > 2 ? " " + request[2] : "");
+            if (request[0] == "render") {
+                request.insert(request.end(), {"--out", (dir_ / ("drawn-" + std::to_string(n))).string()});
+            }
+            auto answer = askGuarded(container, request, 120);
+            ASSERT_EQ(answer.status, 0) << what << ": " << answer.err;
+            const int unresolved = unresolvedErrors(answer.err);
+            // Each store that fails to load says so once, when the first request that needs the
+            // store opens it (the widget list and a placeholder do not).
+            if (state.absentStores < 0) {
+                EXPECT_LE(unresolved, 1) << what << ": " << answer.err;
+            } else if (request[0] == "snapshot" || request[0] == "timeline") {
+                EXPECT_EQ(unresolved, state.absentStores) << what << ": " << answer.err;
+            } else {
+                EXPECT_TRUE(unresolved == 0 || unresolved == state.absentStores) << what << ": " << answer.err;
+            }
+
+            if (state.expect == Expect::anything || request[0] == "render") continue;
+            EXPECT_EQ(answer.body(), expectedAnswer(expectedFrom, request)) << what;
+        }
+    }
+
+    std::map<std::pair<fs::path, std::vector<std::string>>, json> expectedAnswers_;
+};
+
+TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingThem) {
+    const std::vector<ContainerState> states = containerStates();
+
+    const json description = harness::sampleDescription();
+    constexpr size_t kToday = 1;
+    ASSERT_EQ(description["store"]["JuskDay"][kToday]["date"], "today");
+    constexpr int kSaves = 24;
+    json saved = description;
+    saved["store"]["JuskDay"][kToday]["currentWater"] = 100 * kSaves;
+    const fs::path seeded = seed(description);
+    saveFromOpenApp(seeded, kSaves, kToday, dir_ / "hot");
+    if (HasFatalFailure()) return;
     ASSERT_GT(fs::file_size(dir_ / "hot" / companion(kStore, "-wal")), 0u);
 
     // What the extension answers over the same records in files it cannot get wrong.
@@ -259,29 +325,10 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
     noRecords["store"] = json::object();
     const fs::path emptyReference = seed(noRecords);
 
-    // Every verb, over the widgets that read the most of the store: the day (four circles), the
-    // meals and foods (food widget) and the fasts (fasting widget).
-    const std::vector<std::vector<std::string>> requests = {
-        {"widgets"},
-        {"placeholder", "--kind", "FourCirclesWidget"},
-        {"snapshot", "--kind", "FourCirclesWidget"},
-        {"timeline", "--kind", "Food Widget", "--intent", "Recent"},
-        {"render", "--kind", "FastingWidget", "--family", "medium", "--format", "tree"},
-    };
-    std::map<std::pair<fs::path, std::vector<std::string>>, json> expectedAnswers;
-    auto expectedAnswer = [&](const fs::path& from, const std::vector<std::string>& request) {
-        auto [it, added] = expectedAnswers.try_emplace({from, request});
-        if (added) {
-            auto answer = ask(from, request);
-            EXPECT_EQ(answer.status, 0) << answer.err;
-            it->second = answer.body();
-        }
-        return it->second;
-    };
     // The host app's saves show in the answers, and so do the records: else the comparisons
     // below would not tell a store that is read from one that is not.
-    EXPECT_NE(expectedAnswer(savedReference, requests[2]), expectedAnswer(reference, requests[2]));
-    EXPECT_NE(expectedAnswer(emptyReference, requests[3]), expectedAnswer(reference, requests[3]));
+    EXPECT_NE(expectedAnswer(savedReference, kRequests[2]), expectedAnswer(reference, kRequests[2]));
+    EXPECT_NE(expectedAnswer(emptyReference, kRequests[3]), expectedAnswer(reference, kRequests[3]));
 
     int n = 0;
     for (const auto& state : states) {
@@ -297,29 +344,8 @@ TEST_F(ExtensionStoreFilesTest, EveryStateOfTheStoreFilesIsReadWithoutChangingTh
         const fs::path& expectedFrom = state.expect == Expect::emptyStore ? emptyReference
                                        : state.fromOpenApp                ? savedReference
                                                                           : reference;
-        for (auto request : requests) {
-            const std::string what = request[0] + (request.size() > 2 ? " " + request[2] : "");
-            if (request[0] == "render") {
-                request.insert(request.end(), {"--out", (dir_ / ("drawn-" + std::to_string(n))).string()});
-            }
-            auto answer = askGuarded(container, request, 120);
-            ASSERT_EQ(answer.status, 0) << what << ": " << answer.err;
-            int unresolved = 0;
-            std::istringstream log(answer.err);
-            for (std::string line; std::getline(log, line);) unresolved += line.rfind("Unresolved error ", 0) == 0;
-            // Each store that fails to load says so once, when the first request that needs the
-            // store opens it (the widget list and a placeholder do not).
-            if (state.absentStores < 0) {
-                EXPECT_LE(unresolved, 1) << what << ": " << answer.err;
-            } else if (request[0] == "snapshot" || request[0] == "timeline") {
-                EXPECT_EQ(unresolved, state.absentStores) << what << ": " << answer.err;
-            } else {
-                EXPECT_TRUE(unresolved == 0 || unresolved == state.absentStores) << what << ": " << answer.err;
-            }
-
-            if (state.expect == Expect::anything || request[0] == "render") continue;
-            EXPECT_EQ(answer.body(), expectedAnswer(expectedFrom, request)) << what;
-        }
+        checkAnswers(state, container, n, expectedFrom);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(differences(before, filesUnder(container), state.mayAppear), std::vector<std::string>{});
         if (fs::exists(outside)) {
             EXPECT_EQ(differences(outsideBefore, filesUnder(outside), {}), std::vector<std::string>{});

@@ -109,47 +109,56 @@ TEST(FileSystemDoorTest, FindsTheRunningExecutable) {
     EXPECT_NE(exe.filename().string().find("foundation"), std::string::npos) << exe;
 }
 
+namespace {
+
+// What an operation came to: whether it did its job, the error it gave, and whether that error
+// reads as nothing there or as another holder.
+struct Outcome {
+    bool ok;
+    std::string error;
+    bool missing = false;
+    bool busy = false;
+};
+
+// Tries `op` on `path` through the door the rest of the system uses for it.
+Outcome attempt(Operation op, const std::filesystem::path& path) {
+    switch (op) {
+    case Operation::readFile: {
+        const auto read = readRegularFile(path, 1024);
+        return {read.bytes.has_value(), read.error, read.missing};
+    }
+    case Operation::readFileStart: {
+        const auto read = currentFileSystem()->readFileStart(path, 4);
+        return {read.bytes.has_value(), read.error, read.missing};
+    }
+    case Operation::write: {
+        std::string error;
+        const bool ok = writeFileAtomically(path, "written", &error);
+        return {ok, error};
+    }
+    case Operation::status: {
+        const FileStatus status = currentFileSystem()->status(path);
+        return {status.exists(), status.error};
+    }
+    case Operation::lock: {
+        FileLock lock(std::filesystem::path(path) += ".lock", std::chrono::milliseconds(0));
+        return {lock.held(), lock.error(), false, lock.state() == FileLock::State::busy};
+    }
+    case Operation::listFolder: {
+        std::string error;
+        const bool ok = currentFileSystem()->listFolder(path, &error).has_value();
+        return {ok, error};
+    }
+    case Operation::executablePath: return {!currentFileSystem()->executablePath().empty(), ""};
+    }
+    return {false, "unknown operation"};
+}
+
+}  // namespace
+
 // Each operation, through the doors the rest of the system uses, fails as told on the path told
 // and on no other; the environment that installed the double takes it away again.
 TEST(FileSystemDoorTest, TheDoubleFailsEachOperationAsToldAndNothingElse) {
-    struct Outcome {
-        bool ok;
-        std::string error;
-        bool missing = false;
-        bool busy = false;
-    };
-    auto attempt = [](Operation op, const std::filesystem::path& path) -> Outcome {
-        switch (op) {
-        case Operation::readFile: {
-            const auto read = readRegularFile(path, 1024);
-            return {read.bytes.has_value(), read.error, read.missing};
-        }
-        case Operation::readFileStart: {
-            const auto read = currentFileSystem()->readFileStart(path, 4);
-            return {read.bytes.has_value(), read.error, read.missing};
-        }
-        case Operation::write: {
-            std::string error;
-            const bool ok = writeFileAtomically(path, "written", &error);
-            return {ok, error};
-        }
-        case Operation::status: {
-            const FileStatus status = currentFileSystem()->status(path);
-            return {status.exists(), status.error};
-        }
-        case Operation::lock: {
-            FileLock lock(std::filesystem::path(path) += ".lock", std::chrono::milliseconds(0));
-            return {lock.held(), lock.error(), false, lock.state() == FileLock::State::busy};
-        }
-        case Operation::listFolder: {
-            std::string error;
-            const bool ok = currentFileSystem()->listFolder(path, &error).has_value();
-            return {ok, error};
-        }
-        case Operation::executablePath: return {!currentFileSystem()->executablePath().empty(), ""};
-        }
-        return {false, "unknown operation"};
-    };
     struct Case {
         Operation op;
         int err;

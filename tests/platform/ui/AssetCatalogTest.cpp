@@ -390,87 +390,54 @@ TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
   EXPECT_NE(log.lines()[0].find("PDF"), std::string::npos) << log.lines()[0];
 }
 
-// Damaged catalogue files (a colour set, an image set, its drawing) read as an entry with sound
-// values or as no entry: no crash, no sanitizer report, components within 0...1, finite sizes.
-TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
-  testsupport::TempDir dir;
-  const auto catalog = dir.path() / "Assets.xcassets";
-  const auto colorFile = catalog / "Tint.colorset" / "Contents.json";
-  const auto imageFile = catalog / "art.imageset" / "Contents.json";
-  const auto drawingFile = catalog / "art.imageset" / "art.svg";
-  std::filesystem::create_directories(colorFile.parent_path());
-  std::filesystem::create_directories(imageFile.parent_path());
-  auto write = [](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  };
+namespace {
 
-  const std::string color =
-      R"({"colors": [{"color": {"color-space": "srgb", "components": {"alpha": "1.000", "blue": "0x00", "green": "128",)"
-      R"( "red": 0.5}}, "idiom": "universal"}, {"appearances": [{"appearance": "luminosity", "value": "dark"}],)"
-      R"( "color": {"components": {"white": "0.25", "alpha": 0.5}}}], "info": {"version": 1}})";
-  const std::string image =
-      R"({"images": [{"filename": "art.svg", "idiom": "universal"}, {"appearances": [{"appearance": "luminosity",)"
-      R"( "value": "dark"}], "filename": "art.svg"}], "properties": {"template-rendering-intent": "template"}})";
-  const std::string drawing =
-      R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="24px" height='20' viewBox="0 0 24 20">)"
-      R"(<path d="M0 0h24v20z"/></svg>)";
-  // A group that provides a namespace, with a set of its own.
-  const auto groupFile = catalog / "Space" / "Contents.json";
-  const std::string group = R"({"info" : {"author" : "xcode", "version" : 1}, "properties" : {"provides-namespace" : true}})";
-  std::filesystem::create_directories(catalog / "Space" / "Inner.colorset");
-  write(catalog / "Space" / "Inner.colorset" / "Contents.json", color);
-  write(colorFile, color);
-  write(imageFile, image);
-  write(drawingFile, drawing);
-  write(groupFile, group);
-  {
-    // The seeds themselves read, so the loop starts from entries that exist.
-    AssetCatalog whole(catalog.string());
-    ASSERT_TRUE(whole.color("Tint"));
-    ASSERT_TRUE(whole.image("art"));
-    ASSERT_TRUE(whole.color("Space/Inner"));
-  }
+// The files the damaged variants are made from: a colour set, an image set and its drawing, and a
+// group that provides a namespace.
+const std::string kColorSeed =
+    R"({"colors": [{"color": {"color-space": "srgb", "components": {"alpha": "1.000", "blue": "0x00", "green": "128",)"
+    R"( "red": 0.5}}, "idiom": "universal"}, {"appearances": [{"appearance": "luminosity", "value": "dark"}],)"
+    R"( "color": {"components": {"white": "0.25", "alpha": 0.5}}}], "info": {"version": 1}})";
+const std::string kImageSeed =
+    R"({"images": [{"filename": "art.svg", "idiom": "universal"}, {"appearances": [{"appearance": "luminosity",)"
+    R"( "value": "dark"}], "filename": "art.svg"}], "properties": {"template-rendering-intent": "template"}})";
+const std::string kDrawingSeed =
+    R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="24px" height='20' viewBox="0 0 24 20">)"
+    R"(<path d="M0 0h24v20z"/></svg>)";
+const std::string kGroupSeed =
+    R"({"info" : {"author" : "xcode", "version" : 1}, "properties" : {"provides-namespace" : true}})";
 
-  // Each case reads a whole catalogue, so fewer of them than for the other readers.
-  struct Target {
-    std::filesystem::path file;
-    std::string seed;
-    size_t cases;
-  };
-  const Target targets[] = {{colorFile, color, 300}, {imageFile, image, 300}, {drawingFile, drawing, 200}};
-  size_t found = 0, missing = 0;
-  for (uint32_t t = 0; t < std::size(targets); ++t) {
-    for (const auto& text : testsupport::mutations(targets[t].seed, 200 + t, targets[t].cases)) {
-      write(targets[t].file, text);
-      foundation::LogCapture quiet;
-      AssetCatalog damaged(catalog.string());
-      if (auto c = damaged.color("Tint")) {
-        for (const auto& appearance : {c->light, c->dark}) {
-          if (!appearance) continue;
-          const RGBA& rgba = *appearance;
-          for (double v : {rgba.red, rgba.green, rgba.blue, rgba.alpha}) {
-            EXPECT_TRUE(v >= 0 && v <= 1) << v << " from " << text;
-          }
-        }
-      }
-      if (auto i = damaged.image("art")) {
-        ++found;
-        EXPECT_TRUE(std::isfinite(i->size.width) && i->size.width > 0) << i->size.width << " from " << text;
-        EXPECT_TRUE(std::isfinite(i->size.height) && i->size.height > 0) << i->size.height << " from " << text;
-      } else {
-        ++missing;
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The colour read from a damaged catalogue has components within 0...1, the image a finite size;
+// counts the images found and missing.
+void expectSoundEntries(const AssetCatalog& damaged, const std::string& text, size_t& found, size_t& missing) {
+  if (auto c = damaged.color("Tint")) {
+    for (const auto& appearance : {c->light, c->dark}) {
+      if (!appearance) continue;
+      const RGBA& rgba = *appearance;
+      for (double v : {rgba.red, rgba.green, rgba.blue, rgba.alpha}) {
+        EXPECT_TRUE(v >= 0 && v <= 1) << v << " from " << text;
       }
     }
-    write(targets[t].file, targets[t].seed);
   }
-  EXPECT_GT(found, 100u);
-  EXPECT_GT(missing, 100u);
+  if (auto i = damaged.image("art")) {
+    ++found;
+    EXPECT_TRUE(std::isfinite(i->size.width) && i->size.width > 0) << i->size.width << " from " << text;
+    EXPECT_TRUE(std::isfinite(i->size.height) && i->size.height > 0) << i->size.height << " from " << text;
+  } else {
+    ++missing;
+  }
+}
 
-  // A damaged group file names the set with its namespace or without it, never both; or, when the
-  // file cannot be read, not at all, and the log says why.
+// A damaged group file names the set with its namespace or without it, never both; or, when the
+// file cannot be read, not at all, and the log says why.
+void expectGroupNamesTheSetOnce(const std::filesystem::path& catalog, const std::filesystem::path& groupFile) {
   size_t spaced = 0, bare = 0, refused = 0;
-  for (const auto& text : testsupport::mutations(group, 300, 300)) {
-    write(groupFile, text);
+  for (const auto& text : testsupport::mutations(kGroupSeed, 300, 300)) {
+    writeFile(groupFile, text);
     foundation::LogCapture log;
     AssetCatalog damaged(catalog.string());
     const bool withSpace = damaged.color("Space/Inner").has_value(), without = damaged.color("Inner").has_value();
@@ -486,4 +453,55 @@ TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
   EXPECT_GT(spaced, 1u);
   EXPECT_GT(refused, 100u);
   EXPECT_GT(spaced + bare + refused, 299u);
+}
+
+}  // namespace
+
+// Damaged catalogue files (a colour set, an image set, its drawing) read as an entry with sound
+// values or as no entry: no crash, no sanitizer report, components within 0...1, finite sizes.
+TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
+  testsupport::TempDir dir;
+  const auto catalog = dir.path() / "Assets.xcassets";
+  const auto colorFile = catalog / "Tint.colorset" / "Contents.json";
+  const auto imageFile = catalog / "art.imageset" / "Contents.json";
+  const auto drawingFile = catalog / "art.imageset" / "art.svg";
+  std::filesystem::create_directories(colorFile.parent_path());
+  std::filesystem::create_directories(imageFile.parent_path());
+  // A group that provides a namespace, with a set of its own.
+  const auto groupFile = catalog / "Space" / "Contents.json";
+  std::filesystem::create_directories(catalog / "Space" / "Inner.colorset");
+  writeFile(catalog / "Space" / "Inner.colorset" / "Contents.json", kColorSeed);
+  writeFile(colorFile, kColorSeed);
+  writeFile(imageFile, kImageSeed);
+  writeFile(drawingFile, kDrawingSeed);
+  writeFile(groupFile, kGroupSeed);
+  {
+    // The seeds themselves read, so the loop starts from entries that exist.
+    AssetCatalog whole(catalog.string());
+    ASSERT_TRUE(whole.color("Tint"));
+    ASSERT_TRUE(whole.image("art"));
+    ASSERT_TRUE(whole.color("Space/Inner"));
+  }
+
+  // Each case reads a whole catalogue, so fewer of them than for the other readers.
+  struct Target {
+    std::filesystem::path file;
+    std::string seed;
+    size_t cases;
+  };
+  const Target targets[] = {{colorFile, kColorSeed, 300}, {imageFile, kImageSeed, 300}, {drawingFile, kDrawingSeed, 200}};
+  size_t found = 0, missing = 0;
+  for (uint32_t t = 0; t < std::size(targets); ++t) {
+    for (const auto& text : testsupport::mutations(targets[t].seed, 200 + t, targets[t].cases)) {
+      writeFile(targets[t].file, text);
+      foundation::LogCapture quiet;
+      AssetCatalog damaged(catalog.string());
+      expectSoundEntries(damaged, text, found, missing);
+    }
+    writeFile(targets[t].file, targets[t].seed);
+  }
+  EXPECT_GT(found, 100u);
+  EXPECT_GT(missing, 100u);
+
+  expectGroupNamesTheSetOnce(catalog, groupFile);
 }

@@ -21,21 +21,34 @@ class FixedTextMeasurer : public ui::TextMeasurer {
   ui::TextLayout layout(const std::vector<ui::TextStyleRun>& runs, std::optional<ui::CGFloat> width,
                         std::optional<int> maxLines) override {
     ++calls;
-    struct Ch {
-      std::string bytes;
-      size_t run;
-      double advance;
-    };
+    std::vector<std::vector<Ch>> lines = breakLines(runs, width);
+    ui::TextLayout out;
+    if (cutToMaxLines(lines, runs, width, maxLines)) out.truncated = true;
+    placeLines(lines, runs, out);
+    return out;
+  }
+
+ private:
+  // One character: its UTF-8 bytes, the run it comes from and its advance.
+  struct Ch {
+    std::string bytes;
+    size_t run;
+    double advance;
+  };
+
+  static double widthOf(const std::vector<Ch>& line, bool trimTrailingBlanks) {
+    size_t n = line.size();
+    if (trimTrailingBlanks)
+      while (n > 0 && line[n - 1].bytes == " ") --n;
+    double w = 0;
+    for (size_t i = 0; i < n; ++i) w += line[i].advance;
+    return w;
+  }
+
+  // The characters of the runs in lines: at each newline, and where the next character would not fit.
+  std::vector<std::vector<Ch>> breakLines(const std::vector<ui::TextStyleRun>& runs,
+                                          std::optional<ui::CGFloat> width) const {
     std::vector<std::vector<Ch>> lines(1);
-    std::vector<double> emptyLineSize;
-    auto widthOf = [](const std::vector<Ch>& line, bool trimTrailingBlanks) {
-      size_t n = line.size();
-      if (trimTrailingBlanks)
-        while (n > 0 && line[n - 1].bytes == " ") --n;
-      double w = 0;
-      for (size_t i = 0; i < n; ++i) w += line[i].advance;
-      return w;
-    };
     for (size_t r = 0; r < runs.size(); ++r) {
       const std::string& s = runs[r].text;
       for (size_t i = 0; i < s.size();) {
@@ -74,17 +87,26 @@ class FixedTextMeasurer : public ui::TextMeasurer {
         lines.back().push_back(ch);
       }
     }
-    ui::TextLayout out;
-    if (maxLines && *maxLines > 0 && static_cast<int>(lines.size()) > *maxLines) {
-      lines.resize(static_cast<size_t>(*maxLines));
-      out.truncated = true;
-      auto& last = lines.back();
-      size_t run = last.empty() ? runs.size() - 1 : last.back().run;
-      Ch ellipsis{"…", run, runs.empty() ? 0 : runs[run].font.size / 2};
-      while (!last.empty() && width && widthOf(last, true) + ellipsis.advance > *width + 1e-9) last.pop_back();
-      while (!last.empty() && last.back().bytes == " ") last.pop_back();
-      if (!runs.empty()) last.push_back(ellipsis);
-    }
+    return lines;
+  }
+
+  // Keeps the first `maxLines` lines, the last cut with "…"; true when lines were dropped.
+  static bool cutToMaxLines(std::vector<std::vector<Ch>>& lines, const std::vector<ui::TextStyleRun>& runs,
+                            std::optional<ui::CGFloat> width, std::optional<int> maxLines) {
+    if (!(maxLines && *maxLines > 0 && static_cast<int>(lines.size()) > *maxLines)) return false;
+    lines.resize(static_cast<size_t>(*maxLines));
+    auto& last = lines.back();
+    size_t run = last.empty() ? runs.size() - 1 : last.back().run;
+    Ch ellipsis{"…", run, runs.empty() ? 0 : runs[run].font.size / 2};
+    while (!last.empty() && width && widthOf(last, true) + ellipsis.advance > *width + 1e-9) last.pop_back();
+    while (!last.empty() && last.back().bytes == " ") last.pop_back();
+    if (!runs.empty()) last.push_back(ellipsis);
+    return true;
+  }
+
+  // The lines one below the other, each as pieces of one run; the size is that of them all.
+  static void placeLines(const std::vector<std::vector<Ch>>& lines, const std::vector<ui::TextStyleRun>& runs,
+                         ui::TextLayout& out) {
     double top = 0;
     for (const auto& line : lines) {
       ui::TextLine tl;
@@ -107,7 +129,6 @@ class FixedTextMeasurer : public ui::TextMeasurer {
       out.lines.push_back(tl);
     }
     out.size.height = top;
-    return out;
   }
 };
 
