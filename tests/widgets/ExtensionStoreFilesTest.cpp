@@ -39,7 +39,7 @@ std::map<std::string, std::string> filesUnder(const fs::path& dir) {
     }
     if (regular.empty()) return entries;
     std::string command = "cd " + harness::shellQuote(dir.string()) + " && sha256sum --";
-    for (const auto& rel : regular) command += " " + harness::shellQuote(rel);
+    for (const auto& rel : regular) command.append(" ").append(harness::shellQuote(rel));
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return entries;
     char line[4096];

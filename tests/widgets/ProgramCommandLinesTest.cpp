@@ -23,7 +23,7 @@ protected:
     // A bad request's answer: status 2, nothing on standard output, one line of printable UTF-8.
     void expectOneLineRefusal(const std::filesystem::path& program, const std::vector<std::string>& args) {
         std::string shown = program.filename().string();
-        for (const auto& a : args) shown += " " + foundation::printableText(a);
+        for (const auto& a : args) shown.append(" ").append(foundation::printableText(a));
         auto a = runProgram(program, args);
         const std::string err = a.programErr();
         EXPECT_EQ(a.status, 2) << shown << ": " << err;

@@ -39,7 +39,7 @@ void makeDiary(const std::shared_ptr<const NSManagedObjectModel>& model, const s
     food->setString("name", "Egg");
     for (int i = 0; i < 6; ++i) {
         auto meal = ctx->insertNewObjectForEntityForName("Meal");
-        meal->setString("name", "m" + std::to_string(i));
+        meal->setString("name", std::string("m").append(std::to_string(i)));
         meal->setObject("day", day);
         meal->setObject("food", food);
     }

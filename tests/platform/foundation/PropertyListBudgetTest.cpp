@@ -46,7 +46,7 @@ TEST(PropertyList, SharedReferencesCannotExpandFarBeyondTheInput) {
     for (int i = 0; i < 14; ++i) dict += static_cast<char>(16);
     objects.push_back(dict);
     for (int i = 0; i < 14; ++i) objects.push_back(std::string("\x51") + static_cast<char>('a' + i));
-    objects.push_back("\x5F\x10\x96" + std::string(150, 'x'));
+    objects.push_back(std::string("\x5F\x10\x96").append(150, 'x'));
     const std::string shared = binaryPlist(objects);
     auto fine = PropertyListSerialization::propertyListWithData(shared);
     ASSERT_TRUE(fine) << fine.error;
@@ -74,7 +74,7 @@ TEST(PropertyList, ReadBudgetHoldsAtItsBoundary) {
                             "\x51" "a",
                             "\x51" "b",
                             "\x51" "c",
-                            "\x09" + std::string(padding, 'p')});
+                            std::string("\x09").append(padding, 'p')});
     };
     auto charged = [](size_t q, size_t t) {
         return (1 + 4 + q) * kValueBytes + 3 * (kMemberBytes + 1 + kBlockBytes) + (10 + kBlockBytes) +

@@ -51,8 +51,15 @@ PropertyList keyedArchive() {
     using UID = PropertyList::UID;
     using Dict = PropertyList::Dictionary;
     PropertyList::Array objects{"$null"};
-    for (uint64_t i = 1; i < 40; ++i)
-        objects.push_back(Dict{{"$class", UID{40}}, {"next", UID{i + 1 < 40 ? i + 1 : 0}}, {"n", static_cast<int64_t>(i)}});
+    for (uint64_t i = 1; i < 40; ++i) {
+        // Each member made in place: g++ 12 at -O2 takes the copies of an initializer list for
+        // reads of uninitialised alternatives.
+        Dict item;
+        item.emplace("$class", UID{40});
+        item.emplace("next", UID{i + 1 < 40 ? i + 1 : 0});
+        item.emplace("n", static_cast<int64_t>(i));
+        objects.emplace_back(std::move(item));
+    }
     objects.push_back(Dict{{"$classname", "Item"}, {"$classes", PropertyList::Array{"Item", "NSObject"}}});
     return Dict{{"$archiver", "NSKeyedArchiver"}, {"$version", 100000}, {"$objects", objects},
                 {"$top", Dict{{"root", UID{1}}}}};
