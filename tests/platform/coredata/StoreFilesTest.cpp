@@ -6,6 +6,7 @@
 #include "platform/foundation/NSFileManager.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedVariables.h"
 
 #include <cerrno>
 #include <functional>
@@ -77,25 +78,15 @@ TEST(StoreFiles, FilesThatAreNoneOrCannotBeReadFailTheLoadNamingTheFile) {
 // the same rule: a relative XDG_DATA_HOME counts for neither.
 TEST(StoreFiles, TheDefaultStoreFolderAndTheContainerShareOneDataFolder) {
     testsupport::ScopedEnvironment environment;
-    auto saved = [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    auto put = [](const char* name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    };
-    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    testsupport::ScopedVariables variables;
     const std::pair<const char*, const char*> cases[] = {
         {"/data/xdg", "/data/xdg"}, {"relative/xdg", "/home/u/.local/share"}, {"", "/home/u/.local/share"}};
-    put("HOME", "/home/u");
+    variables.set("HOME", "/home/u");
     for (const auto& [value, folder] : cases) {
-        put("XDG_DATA_HOME", std::string(value));
+        variables.set("XDG_DATA_HOME", value);
         EXPECT_EQ(NSPersistentContainer::defaultDirectoryURL(), std::string(folder) + "/quorvane/Application Support/") << value;
         EXPECT_EQ(foundation::NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.a"),
                   std::filesystem::path(folder) / "quorvane" / "app-groups" / "group.a")
             << value;
     }
-    put("XDG_DATA_HOME", xdg);
-    put("HOME", home);
 }

@@ -2,6 +2,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedVariables.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -228,20 +229,10 @@ TEST(FileSystemDoorTest, TheDataFolderTakesOnlyAnAbsoluteXDGDataHome) {
         {"relative/xdg", nullptr, std::nullopt},
         {nullptr, "", std::nullopt},
     };
-    auto saved = [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    auto put = [](const char* name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    };
-    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    testsupport::ScopedVariables variables;
     for (const auto& c : cases) {
-        put("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
-        put("HOME", c.home ? std::optional<std::string>(c.home) : std::nullopt);
+        variables.set("XDG_DATA_HOME", c.xdg);
+        variables.set("HOME", c.home);
         EXPECT_EQ(userDataDirectory(), c.folder) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }
-    put("XDG_DATA_HOME", xdg);
-    put("HOME", home);
 }
