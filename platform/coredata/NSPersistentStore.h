@@ -245,12 +245,9 @@ private:
     bool writeInserts(SaveBatch& batch, int& failedRC, NSError* error);
     bool writeUpdates(SaveBatch& batch, int& failedRC, NSError* error);
     bool storeKeyMaxima(const KeyMaxima& maxByRoot, int& failedRC, NSError* error);
-    std::string selectList(const NSEntityDescription* root, const std::string& alias) const;
     // Z_ENT of an entity in this file.
     int64_t entityNumber(const NSEntityDescription* entity) const;
     std::string entityFilter(const NSEntityDescription* entity, bool includesSubentities) const;
-    // Z_ENT of every entity of the table of `root`, for an IN list.
-    std::string entityNumbers(const NSEntityDescription* root) const;
 
     std::shared_ptr<const NSManagedObjectModel> model_;
     NSPersistentStoreDescription description_;

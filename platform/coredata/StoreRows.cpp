@@ -22,6 +22,9 @@ size_t columnPosition(const std::vector<TableColumn>& cols, const std::string& n
     return cols.size();
 }
 
+// The columns every read of rows starts with, in the order readRow takes them.
+constexpr const char* kKeyColumns = "t0.Z_PK, t0.Z_ENT, t0.Z_OPT";
+
 }  // namespace
 
 template <class MakeSQL>
@@ -40,7 +43,7 @@ const NSPersistentStore::Layout& NSPersistentStore::layout(const NSEntityDescrip
     if (it != layouts_.end()) return *it->second;
     auto l = std::make_unique<Layout>();
     l->columns = tableColumns(root);
-    l->selectList = "t0.Z_PK, t0.Z_ENT, t0.Z_OPT";
+    l->selectList = kKeyColumns;
     for (const TableColumn& c : l->columns) l->selectList += ", t0." + c.name;
     for (const NSEntityDescription* e : root->selfAndDescendants()) {
         Layout::Positions p;
@@ -62,12 +65,6 @@ void NSPersistentStore::forgetKeptStatements() {
         l->rowStatement = nullptr;
         l->rowsStatement = nullptr;
     }
-}
-
-std::string NSPersistentStore::selectList(const NSEntityDescription* root, const std::string& alias) const {
-    std::string out = alias + ".Z_PK, " + alias + ".Z_ENT, " + alias + ".Z_OPT";
-    for (const TableColumn& c : layout(root).columns) out += ", " + alias + "." + c.name;
-    return out;
 }
 
 NSPersistentStore::Row NSPersistentStore::readRow(sqlite3_stmt* st, const NSEntityDescription* table, int first,
@@ -110,12 +107,6 @@ std::string NSPersistentStore::entityFilter(const NSEntityDescription* entity, b
     return out + ")";
 }
 
-std::string NSPersistentStore::entityNumbers(const NSEntityDescription* root) const {
-    std::string out;
-    for (const NSEntityDescription* e : root->selfAndDescendants()) out += (out.empty() ? "" : ", ") + std::to_string(entityNumber(e));
-    return out;
-}
-
 std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchRequest& request, const NSEntityDescription* entity,
                                                              uint64_t limit, uint64_t offset, NSError* error) {
     SQLQueryCompiler q(entity);
@@ -126,7 +117,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::fetch(const NSFetchReques
     // records match, so that a long answer of which few objects are used costs little.
     bool values = request.includesPropertyValues() && !request.returnsObjectsAsFaults();
     const NSEntityDescription* root = entity->rootEntity();
-    std::string sql = "SELECT " + (values ? selectList(root, "t0") : std::string("t0.Z_PK, t0.Z_ENT, t0.Z_OPT")) + " FROM " +
+    std::string sql = "SELECT " + (values ? layout(root).selectList : std::string(kKeyColumns)) + " FROM " +
                       root->tableName() + " t0" + q.joins();
     const std::string filter = entityFilter(entity, request.includesSubentities());
     sql += " WHERE " + (where.empty() ? filter : filter + " AND " + where);
@@ -187,8 +178,8 @@ std::optional<NSPersistentStore::Row> NSPersistentStore::row(const NSEntityDescr
     // Every fault that fires comes here: the statement is kept with the table's layout.
     const Layout& l = layout(root);
     sqlite3_stmt* st = keptStatement(l.rowStatement, [&] {
-        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ? AND t0.Z_ENT IN (" +
-               entityNumbers(root) + ")";
+        return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK = ? AND " +
+               entityFilter(root, true);
     });
     if (!st) return std::nullopt;
     sqlite3_bind_int64(st, 1, pk);
@@ -212,7 +203,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
         std::string marks = "?";
         for (size_t i = 1; i < kRowsPerRead; ++i) marks += ", ?";
         return "SELECT " + l.selectList + " FROM " + root->tableName() + " t0 WHERE t0.Z_PK IN (" + marks +
-               ") AND t0.Z_ENT IN (" + entityNumbers(root) + ")";
+               ") AND " + entityFilter(root, true);
     });
     if (!st) return out;
     for (size_t i = 0; i < pks.size(); ++i) sqlite3_bind_int64(st, static_cast<int>(i) + 1, pks[i]);
@@ -225,7 +216,7 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
 std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSRelationshipDescription& relationship,
                                                                        const NSEntityDescription* owner, int64_t pk) {
     const NSEntityDescription* root = owner->rootEntity();
-    std::string sql = "SELECT " + selectList(root, "t0") + " FROM " + root->tableName() + " t0 WHERE t0." +
+    std::string sql = "SELECT " + layout(root).selectList + " FROM " + root->tableName() + " t0 WHERE t0." +
                       relationship.columnName + " = ?";
     sql += " AND " + entityFilter(owner, true) + " ORDER BY t0.Z_PK";
     std::lock_guard lock(mutex_);

@@ -149,10 +149,11 @@ std::string tableMisfit(sqlite3* db, const NSEntityDescription* root) {
     if (present.empty()) return "the table " + table + " is missing";
     for (const char* fixed : {"Z_PK", "Z_ENT", "Z_OPT"})
         if (!present.count(fixed)) return "the column " + table + "." + fixed + " is missing";
-    for (const TableColumn& c : tableColumns(root))
+    const std::vector<TableColumn> columns = tableColumns(root);
+    for (const TableColumn& c : columns)
         if (!present.count(c.name)) return "the column " + table + "." + c.name + " is missing";
     // A UUID is 16 bytes; any other value in its column would read as a wrong identifier.
-    for (const TableColumn& c : tableColumns(root)) {
+    for (const TableColumn& c : columns) {
         if (!c.attribute || c.attribute->attributeType != NSAttributeType::NSUUIDAttributeType) continue;
         std::string misfit;
         if (!uuidColumnMisfit(db, table, c.name, misfit))
