@@ -258,6 +258,7 @@ int verbGallery(const HostRequest& request, const WidgetBundle& bundle, std::ost
                 Row row = drawRow(configuration, family, intent, options);
                 listPictures(row, listed);
                 if (outputRefused(row)) {
+                    WidgetCenter::shared().addConfigurations(installed);  // the rows drawn before it
                     writeErrorLine(err, row.pictures.front().problem);
                     return 2;
                 }

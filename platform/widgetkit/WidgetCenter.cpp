@@ -185,7 +185,7 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
     WidgetConfigurationsResult result;
     {
         const auto mutex = stateMutex();
-    std::lock_guard lock(*mutex);
+        std::lock_guard lock(*mutex);
         std::string error;
         auto state = readState(stateFilePath(), error);
         if (state) {

@@ -115,10 +115,6 @@ std::string fileNamePart(const std::string& text) {
     return part.empty() ? "widget" : part;
 }
 
-void recordInstalled(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent) {
-    WidgetCenter::shared().addConfiguration(WidgetInfo{kind, family, intent});
-}
-
 int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
     std::string error;
     auto widget = resolveWidget(request, bundle, error);
@@ -170,7 +166,8 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
         }
         drawn.push_back(std::move(*j));
     }
-    recordInstalled(widget->configuration.kind(), widget->family, request.intent);
+    // Recorded as installed; a failure to record is logged by the widget centre and ignored here.
+    WidgetCenter::shared().addConfiguration(WidgetInfo{widget->configuration.kind(), widget->family, request.intent});
 
     nlohmann::ordered_json answer;
     answer["kind"] = widget->configuration.kind();

@@ -52,9 +52,6 @@ bool makeOutputFolder(const std::string& outDir, std::string& error);
 // A file-name part made of a kind or identifier: lower case letters, digits and dashes.
 std::string fileNamePart(const std::string& text);
 
-// Records a drawn widget as installed (kind, family, configuration); failures are ignored.
-void recordInstalled(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent);
-
 int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err);
 
 }  // namespace widgetkit
