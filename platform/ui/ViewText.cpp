@@ -78,11 +78,13 @@ class TextNode final : public ViewNode {
     std::vector<TextStyleRun> styled;
     size_t budget = graphemeBudget(env.lineLimit);
     for (const auto& run : runs_) {
-      std::string text = runString(run, env);
-      size_t kept = foundation::prefixOfGraphemeClusters(text, budget).size();
-      budget = kept == text.size() ? budget - std::min(budget, kept) : 0;
-      text.resize(kept);
-      styled.push_back({std::move(text), run.font.value_or(env.font)});
+      // A timer's text is made for the moment; any other run's is cut where it is kept, so that
+      // only what can be shown is copied.
+      const std::string timer = run.timerDate ? runString(run, env) : std::string();
+      const std::string_view whole = run.timerDate ? std::string_view(timer) : std::string_view(run.string);
+      const std::string_view kept = foundation::prefixOfGraphemeClusters(whole, budget);
+      budget = kept.size() == whole.size() ? budget - std::min(budget, kept.size()) : 0;
+      styled.push_back({std::string(kept), run.font.value_or(env.font)});
     }
     return styled;
   }
