@@ -1,8 +1,10 @@
 // The host app's shared preferences: flags, units, goals and language codes kept in the
 // user-defaults suite of the app group named by the bundle's "AppGroupIdentifier". Each getter reads
 // the suite at the moment of the call, so a value the host app has just written is seen (the suite
-// parses its file again only when the file has changed). Without an app group every getter answers its empty value and setters do nothing. The
-// shared instance lives for the process; getters may be called from any thread.
+// parses its file again only when the file has changed). Without an app group every getter answers
+// its empty value and setters do nothing. The shared instance lives in the current environment (a
+// program's, for the life of the process; a test's makes its own); getters may be called from any
+// thread.
 #pragma once
 
 #include "platform/foundation/NSDate.h"
