@@ -86,6 +86,7 @@ void FileBlocks::loadBlocks(size_t at, size_t n) {
         while (done < length) {
             const ssize_t got = ::pread(fd_, bytes_.get() + start + done, length - done, static_cast<off_t>(start + done));
             if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failed_ = true;  // a read error is no end of file: what follows is unknown
             if (got <= 0) break;
             done += static_cast<size_t>(got);
         }

@@ -45,6 +45,9 @@ public:
     const struct stat& status() const { return status_; }
     // The file's bytes; only those of the blocks loaded so far are meaningful.
     std::string_view view() const { return {bytes_.get(), size_}; }
+    // Whether a read of the file failed (an I/O error, not a file that shrank): the blocks it
+    // left hold zeros, which are not the file's bytes.
+    bool failed() const { return failed_; }
     // Loads the blocks that hold [at, at + n) (within the file).
     void load(size_t at, size_t n) {
         // Most calls ask for a few bytes of a block loaded already.
@@ -61,6 +64,7 @@ private:
     size_t size_;
     std::unique_ptr<char[]> bytes_;  // not initialised: a block's pages are touched when it loads
     std::vector<bool> loaded_;
+    bool failed_ = false;
 };
 
 }  // namespace foundation

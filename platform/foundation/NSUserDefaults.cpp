@@ -62,7 +62,7 @@ bool changedRecently(const FileIdentity& id) {
     return std::max(id.modified, id.changed) > nanoseconds(now) - span;
 }
 
-PropertyList::Dictionary parse(const std::string& bytes) {
+PropertyList::Dictionary parse(std::string_view bytes) {
     auto read = PropertyListSerialization::propertyListWithData(bytes);
     if (!read.value || !read.value->isDictionary()) return {};
     return std::move(read.value->dictionary());
@@ -104,7 +104,10 @@ struct NSUserDefaults::Snapshot {
         return it->second;
     }
     const PropertyList::Dictionary& everything() {
-        if (!whole) whole = parse(std::string(bytes()));
+        if (!whole) {
+            const std::string_view all = bytes();
+            whole = file->failed() ? PropertyList::Dictionary{} : parse(all);
+        }
         return *whole;
     }
 };

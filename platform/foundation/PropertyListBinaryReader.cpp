@@ -135,7 +135,7 @@ private:
     uint64_t be(size_t at, size_t n) const {
         if (blocks_) blocks_->load(at, n);
         uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v = (v << 8) | byte(at + i);
+        for (size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(d_[at + i]);
         return v;
     }
     // The bytes [at, at + n) lie before the offset table.
@@ -331,6 +331,10 @@ std::optional<BinaryTopDictionary> BinaryTopDictionary::open(std::string_view da
     }
     auto lengths = std::make_shared<std::vector<uint8_t>>();
     if (!BinaryReader(data, error, blocks).topKeyLengths(*lengths)) return std::nullopt;
+    if (blocks && blocks->failed()) {
+        error = "cannot read the file";
+        return std::nullopt;
+    }
     return BinaryTopDictionary(data, std::move(lengths), blocks);
 }
 
@@ -340,6 +344,7 @@ std::optional<PropertyList> BinaryTopDictionary::objectForKey(std::string_view k
     PropertyList value;
     if (!BinaryReader(data_, error, blocks_).topMemberNamed(key, *lengths_, member) || !member) return std::nullopt;
     if (!BinaryReader(data_, error, blocks_).topValue(*member, value)) return std::nullopt;
+    if (blocks_ && blocks_->failed()) return std::nullopt;  // read from zeros, not from the file
     return value;
 }
 

@@ -117,7 +117,7 @@ private:
             out.length = std::max(out.length, inner->length);
         }
         out.levels += 1;
-        seen_[name] = out;
+        seen->second = out;  // map insertions deeper down leave the iterator valid
         return out;
     }
 
