@@ -1,28 +1,12 @@
 #include "widgetdata/AppLanguage.h"
 
-#include <vector>
+#include <utility>
 
 namespace {
 
-struct Row {
-    const char* code;
-    const char* exerciseFile;
-};
-
-constexpr Row kRows[16] = {
-    {"zh-Hans", "jusk_exercise_zh"}, {"da", "jusk_exercise_da"}, {"nl", "jusk_exercise_nl"},
-    {"en", "jusk_exercise_en"},      {"fr", "jusk_exercise_fr"}, {"de", "jusk_exercise_de"},
-    {"it", "jusk_exercise_it"},      {"nb", "jusk_exercise_no"}, {"pl", "jusk_exercise_pl"},
-    {"pt", "jusk_exercise_pt"},      {"ro", "jusk_exercise_ro"}, {"ru", "jusk_exercise_ru"},
-    {"es", "jusk_exercise_es"},      {"es-MX", "jusk_exercise_mx"}, {"sv", "jusk_exercise_sv"},
-    {"tr", "jusk_exercise_tr"},
-};
-
 std::string lowercased(std::string_view s) {
     std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out) c = app_language_checks::lower(c);
     return out;
 }
 
@@ -37,30 +21,22 @@ std::string firstPiece(std::string_view code) {
 
 }  // namespace
 
-const std::array<AppLanguage, 16>& AppLanguage::allCases() {
-    static const std::array<AppLanguage, 16> all = {
-        zhHans, da, nl, en, fr, de, it, nb, pl, pt, ro, ru, es, esMX, sv, tr,
-    };
+const std::array<AppLanguage, AppLanguage::count>& AppLanguage::allCases() {
+    static const std::array<AppLanguage, count> all = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<AppLanguage, count>{AppLanguage(I)...};
+    }(std::make_index_sequence<count>());
     return all;
-}
-
-std::string AppLanguage::code() const {
-    return kRows[value_].code;
-}
-
-std::string AppLanguage::exerciseFileName() const {
-    return kRows[value_].exerciseFile;
 }
 
 AppLanguage AppLanguage::language(std::string_view forCode) {
     const std::string wanted = lowercased(forCode);
     for (AppLanguage language : allCases()) {
-        if (lowercased(language.code()) == wanted) return language;
+        if (lowercased(language.row().code) == wanted) return language;
     }
     const std::string piece = firstPiece(forCode);
     if (!piece.empty()) {
         for (AppLanguage language : allCases()) {
-            if (firstPiece(language.code()) == piece) return language;
+            if (firstPiece(language.row().code) == piece) return language;
         }
     }
     return en;

@@ -1,15 +1,11 @@
 #include "widgetdata/FourCirclesWidgetData.h"
 
+#include "widgetdata/Nutrients.h"
+
 #include <algorithm>
 
 std::string rawValue(NutrientType type) {
-    switch (type) {
-    case NutrientType::calories: return "calories";
-    case NutrientType::protein: return "protein";
-    case NutrientType::carbs: return "carbs";
-    case NutrientType::fat: return "fat";
-    }
-    return "";
+    return std::string(nutrientRow(type).rawValue);
 }
 
 std::string rawValue(WaterPortion portion) {
@@ -95,10 +91,7 @@ nlohmann::ordered_json toJSON(const FastingData& d) {
 nlohmann::ordered_json toJSON(const FourCirclesWidgetData& d) {
     nlohmann::ordered_json j;
     j["settings"] = toJSON(d.settings);
-    j["caloriesData"] = toJSON(d.caloriesData);
-    j["proteinData"] = toJSON(d.proteinData);
-    j["carbsData"] = toJSON(d.carbsData);
-    j["fatData"] = toJSON(d.fatData);
+    for (const NutrientRow& nutrient : kNutrientRows) j[std::string(nutrient.rawValue) + "Data"] = toJSON(d.*nutrient.record);
     j["waterData"] = optionalJSON(d.waterData);
     j["fastingData"] = optionalJSON(d.fastingData);
     j["date"] = d.date ? nlohmann::ordered_json(d.date->iso8601()) : nlohmann::ordered_json(nullptr);

@@ -1,6 +1,7 @@
 #include "widgetdata/IntentHandler.h"
 
 #include "widgetdata/LocalizationManager.h"
+#include "widgetdata/OneCircleChoices.h"
 
 namespace {
 
@@ -23,17 +24,13 @@ std::shared_ptr<T> firstWithIdentifier(const std::vector<std::shared_ptr<T>>& li
 
 }  // namespace
 
-// The list has room for whole names; the ring titles may be shortened to fit the ring ("KH"), so
-// carbohydrates are named by a key of their own rather than by the ring's title.
 std::vector<std::shared_ptr<OneCircleWidgetType>> oneCircleTypeOptions() {
-    return options<OneCircleWidgetType>({
-        {"calories", "energy"},
-        {"carbs", "carbohydrates"},
-        {"protein", "protein"},
-        {"fat", "fat"},
-        {"water", "water"},
-        {"fasting", "fasting.widget.title"},
-    });
+    std::vector<std::shared_ptr<OneCircleWidgetType>> list;
+    for (const OneCircleChoiceRow& choice : kOneCircleChoices) {
+        list.push_back(std::make_shared<OneCircleWidgetType>(std::string(choice.identifier),
+                                                             localizedString(std::string(choice.optionKey))));
+    }
+    return list;
 }
 
 std::vector<std::shared_ptr<FoodListType>> foodListTypeOptions() {
@@ -53,7 +50,7 @@ void IntentHandler::provideTypeOptionsCollectionForOneCircleWidget(const OneCirc
 }
 
 std::shared_ptr<OneCircleWidgetType> IntentHandler::defaultTypeForOneCircleWidget(const OneCircleWidgetIntent&) {
-    return firstWithIdentifier(oneCircleTypeOptions(), "carbs");
+    return firstWithIdentifier(oneCircleTypeOptions(), rawValue(OneCircleState::carbs));
 }
 
 void IntentHandler::provideTypeOptionsCollectionForFoodList(const FoodListTypeIntent&,

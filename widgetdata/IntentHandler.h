@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-// The six rings, in the order they are offered: calories, carbs, protein, fat, water, fasting.
+// The rings of the one-circle widget, in the order they are offered (kOneCircleChoices).
 std::vector<std::shared_ptr<OneCircleWidgetType>> oneCircleTypeOptions();
 // The two lists: Recent, Favorites.
 std::vector<std::shared_ptr<FoodListType>> foodListTypeOptions();

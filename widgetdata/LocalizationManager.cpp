@@ -118,8 +118,7 @@ std::string LocalizationManager::localizedCountString(const std::string& key, do
     // 2); wording that has that form gets the fraction itself. A format that prints its number
     // keeps the representative below, which prints as a whole number.
     if (foundation::pluralWordingCovers(format, count)) return foundation::localizedStringWithFormat(format, count);
-    const std::string code = currentLanguageCode();
-    const bool simple = !(code == "ru" || code == "pl");
+    const bool simple = currentLanguage().fractionWording() == FractionWording::simple;
     int64_t representative = 5;
     switch (pluralCategory(simple, count)) {
         case PluralCategory::one: representative = 1; break;

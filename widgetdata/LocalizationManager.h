@@ -1,5 +1,5 @@
 // The app language and the texts shown in it. The language is the device's first preferred
-// language matched against the sixteen app languages; each language's string tables live in
+// language matched against the app languages; each language's string tables live in
 // its "<code>.lproj" folder of the main bundle, opened once and kept (a missing folder is served
 // by the main bundle itself). Once the host app's shared preferences are handed over, a language
 // chosen there takes precedence. One shared manager per process, held by its environment (a test's

@@ -13,6 +13,7 @@
 #include "widgetdata/AppLanguage.h"
 #include "widgetdata/DateHelpers.h"
 #include "widgetdata/LocalizationManager.h"
+#include "widgetdata/Nutrients.h"
 #include "widgetdata/WidgetFormattingHelper.h"
 
 #include <algorithm>
@@ -138,11 +139,9 @@ std::optional<FourCirclesWidgetData> WidgetDataStore::fourCirclesWidgetData() {
     FourCirclesWidgetData data;
     data.settings = s;
     const AllMealShares meals = allMealValues(day, s);
-    auto nutrient = [&](NutrientType type) { return makeNutrientData(day, type, s, meals[static_cast<size_t>(type)]); };
-    data.caloriesData = nutrient(NutrientType::calories);
-    data.carbsData = nutrient(NutrientType::carbs);
-    data.proteinData = nutrient(NutrientType::protein);
-    data.fatData = nutrient(NutrientType::fat);
+    for (const NutrientRow& nutrient : kNutrientRows) {
+        data.*nutrient.record = makeNutrientData(day, nutrient.type, s, meals[static_cast<size_t>(nutrient.type)]);
+    }
     if (s.isCalculatorFinished) {
         double goal = settings_->goalWater();
         double drunk = day ? day->currentWater().doubleValue() : 0.0;
@@ -163,29 +162,12 @@ NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& d
     double goal = 0, eaten = 0;
     int64_t percent = 0;
     if (s.isCalculatorFinished) {
-        switch (type) {
-        case NutrientType::calories: {
-            double f = energyFactor(s.energyUnit);
-            goal = f * settings_->goalCalories();
-            eaten = day ? f * day->currentCalories().doubleValue() : 0.0;
-            break;
-        }
-        case NutrientType::protein:
-            goal = settings_->goalProtein();
-            eaten = day ? day->currentProteins().doubleValue() : 0.0;
-            percent = day ? truncatedPercent(day->getProteinPercentage()) : 0;
-            break;
-        case NutrientType::carbs:
-            goal = settings_->goalCarbs();
-            eaten = day ? day->currentNetCarbs().doubleValue() : 0.0;
-            percent = day ? truncatedPercent(day->getCarbsPercentage()) : 0;
-            break;
-        case NutrientType::fat:
-            goal = settings_->goalFat();
-            eaten = day ? day->currentFat().doubleValue() : 0.0;
-            percent = day ? truncatedPercent(day->getFatPercentage()) : 0;
-            break;
-        }
+        const NutrientRow& row = nutrientRow(type);
+        // Energy is shown in the user's unit; grams stay grams.
+        const double f = row.isEnergy ? energyFactor(s.energyUnit) : 1.0;
+        goal = f * row.goal(*settings_);
+        eaten = day ? f * row.eaten(*day) : 0.0;
+        percent = day && row.shareOfEnergy ? truncatedPercent(row.shareOfEnergy(*day)) : 0;
     }
     if (s.isActivitiesToGoalsEnabled) {
         double burned = 0;
@@ -228,10 +210,9 @@ WidgetDataStore::AllMealShares WidgetDataStore::allMealValues(const std::shared_
         int64_t index = slot ? slot.integerValue() : 0;
         bool inSlot = slot && slot.doubleValue() == static_cast<double>(index) && index >= 1 && index <= 4;
         const size_t at = inSlot ? static_cast<size_t>(index - 1) : 4;
-        sums[static_cast<size_t>(NutrientType::calories)][at] += n.calories.doubleValue();
-        sums[static_cast<size_t>(NutrientType::protein)][at] += n.protein.doubleValue();
-        sums[static_cast<size_t>(NutrientType::carbs)][at] += (s.isNetCarbsOn ? n.netCarbs : n.carbs).doubleValue();
-        sums[static_cast<size_t>(NutrientType::fat)][at] += n.fat.doubleValue();
+        for (const NutrientRow& nutrient : kNutrientRows) {
+            sums[static_cast<size_t>(nutrient.type)][at] += nutrient.mealAmount(*meal, n, s);
+        }
     }
     return sums;
 }

@@ -6,6 +6,7 @@
 
 #include "widgetdata/FoodWidgetData.h"
 #include "widgetdata/FourCirclesWidgetData.h"
+#include "widgetdata/Nutrients.h"
 #include "widgetdata/Settings.h"
 
 #include <array>
@@ -59,9 +60,9 @@ public:
     static bool isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal);
 
 private:
-    // The per-meal values of all four nutrients (by NutrientType) in one pass over the day's meals,
+    // The per-meal values of every nutrient (by NutrientType) in one pass over the day's meals,
     // each meal's serving read once: a day of many meals is read once, not once per nutrient.
-    using AllMealShares = std::array<MealShares, 4>;
+    using AllMealShares = std::array<MealShares, kNutrientCount>;
     static AllMealShares allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& settings);
     NutrientData makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type, const WidgetSettings& settings,
                                   const MealShares& meals) const;

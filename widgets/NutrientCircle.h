@@ -1,24 +1,18 @@
 // What every nutrient ring has in common: the one-circle widget's choice of ring
-// (`OneCircleState`), a nutrient's per-meal shares as ring segments, the amount texts of the ring
+// (`OneCircleState`, from widgetdata/OneCircleChoices.h), a nutrient's per-meal shares as ring segments, the amount texts of the ring
 // centres, and `nutrientCircle`, the one rule that builds a nutrient ring in a given size from the
 // optional day snapshot (absent in placeholders). Pure functions of their arguments and the app
 // language's texts.
 #pragma once
 
 #include "widgetdata/FourCirclesWidgetData.h"
+#include "widgetdata/OneCircleChoices.h"
 #include "widgets/JuskCircle.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class OneCircleState { calories, carbs, protein, fat, water, fasting };
-
-// The identifier a state stands for ("calories", "carbs", ...).
-std::string rawValue(OneCircleState state);
-// The state whose identifier is exactly `text`, else nothing.
-std::optional<OneCircleState> OneCircleStateFromRawValue(std::string_view text);
 
 enum class NutrientRingSize { small, medium, big };
 

@@ -1,5 +1,6 @@
 #include "widgets/Provider.h"
 
+#include "widgetdata/OneCircleChoices.h"
 #include "widgets/JuskWidgetsIntents.h"
 #include "widgets/ProviderTimelines.h"
 
@@ -27,7 +28,10 @@ void Provider::getTimeline(std::shared_ptr<Intent> configuration, const widgetki
                            const std::function<void(widgetkit::Timeline<Entry>)>& completion) const {
     auto snapshot = readDaySnapshot();
     const NSDate now = NSDate::now();
-    if (typeIdentifier(configuration) == "fasting" && snapshot && snapshot->fastingData) {
+    // The fasting ring counts the minutes; every other ring changes only with the day's records.
+    const auto identifier = typeIdentifier(configuration);
+    const auto state = identifier ? OneCircleStateFromRawValue(*identifier) : std::nullopt;
+    if (state && state->row().ring == OneCircleRing::fasting && snapshot && snapshot->fastingData) {
         completion(perMinuteFastingTimeline<Entry>(
             *snapshot, now, [&configuration](NSDate date, FourCirclesWidgetData data) {
                 return Entry{date, std::move(data), configuration};

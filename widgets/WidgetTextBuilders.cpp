@@ -7,6 +7,7 @@
 #include "widgetdata/DateHelpers.h"
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/MeasurementManager.h"
+#include "widgetdata/Nutrients.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,7 +203,7 @@ std::string fastingGoalHoursText(const OptionalSnapshot& snapshot) {
 }
 
 std::string percentOfEnergySuffix(const OptionalSnapshot& snapshot, NutrientType type) {
-    if (!snapshot || type == NutrientType::calories) return {};
+    if (!snapshot || !nutrientRow(type).shareOfEnergy) return {};
     return "% " + localizedString(snapshot->settings.energyUnit == EnergyUnit::kJ ? "ofEnergy" : "ofCalories");
 }
 

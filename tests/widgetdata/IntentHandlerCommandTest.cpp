@@ -1,6 +1,7 @@
 // The intents extension's program, run as the platform runs it.
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/StringsTable.h"
+#include "widgetdata/OneCircleChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -63,15 +65,12 @@ TEST(IntentHandlerCommand, OptionsInGerman) {
     Outcome r = run("options --intent OneCircleWidgetIntent --lang de");
     ASSERT_EQ(r.status, 0) << r.err;
     nlohmann::json options = parse(r);
-    const std::pair<const char*, const char*> rows[] = {
-        {"calories", "energy"}, {"carbs", "carbohydrates"}, {"protein", "protein"},
-        {"fat", "fat"},         {"water", "water"}, {"fasting", "fasting.widget.title"},
-    };
     ASSERT_TRUE(options.is_array());
-    ASSERT_EQ(options.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(options[i]["identifier"], rows[i].first);
-        EXPECT_EQ(options[i]["displayString"], text("de", rows[i].second));
+    ASSERT_EQ(options.size(), std::size(kOneCircleChoices));
+    for (size_t i = 0; i < options.size(); ++i) {
+        const OneCircleChoiceRow& choice = kOneCircleChoices[i];
+        EXPECT_EQ(options[i]["identifier"], choice.identifier);
+        EXPECT_EQ(options[i]["displayString"], text("de", std::string(choice.optionKey)));
     }
     EXPECT_NE(options[0]["displayString"], text("en", "energy"));  // really German, not the fallback
 

@@ -1,4 +1,5 @@
 #include "widgetdata/IntentHandler.h"
+#include "widgetdata/OneCircleChoices.h"
 #include "widgetdata/WidgetIntents.h"
 
 #include "platform/foundation/NSBundle.h"
@@ -30,10 +31,12 @@ StringsTable tableOf(const std::string& language) {
                                          "Localizable.strings");
 }
 
-const std::vector<std::pair<std::string, std::string>> kRings = {
-    {"calories", "energy"}, {"carbs", "carbohydrates"}, {"protein", "protein"},
-    {"fat", "fat"},         {"water", "water"}, {"fasting", "fasting.widget.title"},
-};
+// Each ring choice with the key of its option's text.
+const std::vector<std::pair<std::string, std::string>> kRings = [] {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const OneCircleChoiceRow& choice : kOneCircleChoices) rows.emplace_back(choice.identifier, choice.optionKey);
+    return rows;
+}();
 const std::vector<std::pair<std::string, std::string>> kLists = {{"Recent", "recent"}, {"Favorites", "favorites"}};
 
 template <class T>
@@ -200,16 +203,21 @@ std::string shortening(const std::string& name, const std::vector<std::string>& 
 // The configuration list has room for whole names: it never shows a name shortened to fit a ring.
 TEST_P(ConfigurationListNames, NameEachChoiceInFull) {
     // Per choice: the title its ring shows (energy: in kJ), then other names the tables give it.
-    const std::map<std::string, std::vector<std::string>> sameThing = {
-        {"calories", {"energy"}},
-        {"carbs", {"carbs", "carbsMany", "nCarbsWidget", "carbohydrates"}},
-        {"protein", {"protein"}},
-        {"fat", {"fat"}},
-        {"water", {"water"}},
-        {"fasting", {"fasting.widget.title"}},
+    const std::map<std::string, std::vector<std::string>> otherNames = {
+        {"carbs", {"carbsMany", "nCarbsWidget", "carbohydrates"}},
+    };
+    std::map<std::string, std::vector<std::string>> sameThing = {
         {"Recent", {"recent"}},
         {"Favorites", {"favorites"}},
     };
+    WidgetSettings inKilojoules;
+    inKilojoules.energyUnit = EnergyUnit::kJ;
+    for (OneCircleState state : OneCircleState::allCases()) {
+        std::vector<std::string>& names = sameThing[rawValue(state)];
+        names.push_back(std::string(oneCircleRingTitleKey(state, inKilojoules)));
+        if (auto other = otherNames.find(rawValue(state)); other != otherNames.end())
+            names.insert(names.end(), other->second.begin(), other->second.end());
+    }
     std::vector<std::pair<std::string, std::string>> options;
     for (const auto& o : oneCircleTypeOptions()) options.emplace_back(o->identifier().value_or(""), o->displayString());
     for (const auto& o : foodListTypeOptions()) options.emplace_back(o->identifier().value_or(""), o->displayString());

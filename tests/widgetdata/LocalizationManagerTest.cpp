@@ -98,7 +98,8 @@ TEST_F(LocalizationFixture, LanguageIsReadOnceAtCreation) {
     EXPECT_EQ(manager->currentLanguageCode(), "ru");
     EXPECT_EQ(manager->exercisesFileName(), "jusk_exercise_ru");
     auto codes = manager->availableLanguageCodes();
-    ASSERT_EQ(codes.size(), 16u);
+    ASSERT_EQ(codes.size(), AppLanguage::count);
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], kAppLanguages[i].code);
     EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 4),
               (std::vector<std::string>{"zh-Hans", "da", "nl", "en"}));
 }
@@ -129,9 +130,9 @@ TEST_F(LocalizationFixture, MissingLanguageFolderIsServedByTheMainBundleAndCache
     EXPECT_EQ(de->localizedString("energy"), "Energy");
 
     auto ru = managerFor("ru");
-    auto first = ru->localizationBundle(AppLanguage::ru);
+    auto first = ru->localizationBundle(AppLanguage::language("ru"));
     EXPECT_EQ(first->bundlePath(), root_ / "ru.lproj");
-    EXPECT_EQ(ru->localizationBundle(AppLanguage::ru), first);
+    EXPECT_EQ(ru->localizationBundle(AppLanguage::language("ru")), first);
 }
 
 TEST_F(LocalizationFixture, CountStrings) {

@@ -31,8 +31,12 @@
 
 namespace {
 
-const std::vector<std::string> kLanguages = {"zh-Hans", "da", "nl", "en", "fr", "de", "it", "nb",
-                                             "pl",      "pt", "ro", "ru", "es", "es-MX", "sv", "tr"};
+// Every app language the app can choose.
+const std::vector<std::string> kLanguages = [] {
+  std::vector<std::string> codes;
+  for (AppLanguage language : AppLanguage::allCases()) codes.push_back(language.code());
+  return codes;
+}();
 
 std::string resourcesDir() { return std::string(JUSK_SOURCE_DIR) + "/resources"; }
 

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,16 @@ const Wording kWordings[] = {
     {"tr", "alındı", "kaldı", "fazla", "kaldı", "içildi", "kcal", "Yemek", {"Cal", "Beslenme"}},
     {"zh-Hans", "已摄入", "剩余", "超出", "待喝", "已喝", "大卡", "进食窗口", {"进食期"}},
 };
+
+// The wording of a language is a judgement the code cannot make: a language without its row here
+// is a language nobody has checked.
+TEST(AmountWordsTable, HasOneRowForEveryAppLanguage) {
+    std::multiset<std::string> rows;
+    for (const Wording& w : kWordings) rows.insert(w.language);
+    for (AppLanguage language : AppLanguage::allCases())
+        EXPECT_EQ(rows.count(language.code()), 1u) << language.code() << ": add its row to kWordings";
+    EXPECT_EQ(rows.size(), AppLanguage::allCases().size()) << "a row for a language the app does not have";
+}
 
 // Everything the nutrient rings and the water views can put before their words.
 const double kWholeAmounts[] = {0, 1, 2, 3, 5, 11, 21, 22, 79, 1450};

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NSFileManager.h"
 #include "store/DatastoreUtility.h"
+#include "widgetdata/OneCircleChoices.h"
 #include "tests/support/UTF16.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -240,9 +241,11 @@ TEST_F(ExtensionCommandLineTest, MissingEmptyOrDamagedContainersGiveEmptyResults
 TEST_F(ExtensionCommandLineTest, EveryWidgetDrawsToSVG) {
     auto container = seed(harness::sampleDescription());
     struct Widget { std::string kind; std::vector<std::string> families, intents; };
+    std::vector<std::string> rings;
+    for (OneCircleState state : OneCircleState::allCases()) rings.push_back(rawValue(state));
     const std::vector<Widget> widgets = {
         {"FourCirclesWidget", {"small", "medium", "large"}, {""}},
-        {"OneCircleWidget", {"small"}, {"calories", "carbs", "protein", "fat", "water", "fasting"}},
+        {"OneCircleWidget", {"small"}, rings},
         {"WaterWidget", {"small", "medium"}, {""}},
         {"FastingWidget", {"small", "medium"}, {""}},
         {"Food Widget", {"medium", "large"}, {"Recent", "Favorites"}},

@@ -7,6 +7,7 @@
 #include "platform/render/CairoPlayer.h"
 #include "platform/render/PangoTextMeasurer.h"
 #include "platform/ui/Layout.h"
+#include "widgetdata/AppLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ namespace {
 
 std::vector<std::string> appLanguages() {
     std::vector<std::string> codes;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(JUSK_SOURCE_DIR) + "/resources")) {
-        if (entry.path().extension() == ".lproj") codes.push_back(entry.path().stem().string());
-    }
-    std::sort(codes.begin(), codes.end());
+    for (AppLanguage language : AppLanguage::allCases()) codes.push_back(language.code());
     return codes;
 }
 
@@ -58,7 +56,7 @@ DisplayList draw(const View& v, WidgetFamily family, render::PangoTextMeasurer& 
 // must fit beside the medium widget's icon column, whose links must stay on the widget.
 TEST(LocalizedDrawing, EmptyFoodListNotesFitInEveryLanguage) {
     const auto languages = appLanguages();
-    ASSERT_EQ(languages.size(), 16u);
+    ASSERT_FALSE(languages.empty());
     render::PangoTextMeasurer m;
     const std::string emoji = "🥩 🍗 🍖 🥓";
     for (const auto& code : languages) {

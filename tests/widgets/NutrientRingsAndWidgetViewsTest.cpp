@@ -59,9 +59,7 @@ TEST_F(WidgetViews, OneCircleStateMatchesIdentifiersExactly) {
     EXPECT_EQ(OneCircleStateFromRawValue("water"), OneCircleState::water);
     EXPECT_EQ(OneCircleStateFromRawValue("fasting"), OneCircleState::fasting);
     for (const char* s : {"Carbs", " carbs", ""}) EXPECT_FALSE(OneCircleStateFromRawValue(s)) << s;
-    for (auto st : {OneCircleState::calories, OneCircleState::carbs, OneCircleState::protein, OneCircleState::fat,
-                    OneCircleState::water, OneCircleState::fasting})
-        EXPECT_EQ(OneCircleStateFromRawValue(rawValue(st)), st);
+    for (OneCircleState st : OneCircleState::allCases()) EXPECT_EQ(OneCircleStateFromRawValue(rawValue(st)), st);
 }
 
 TEST_F(WidgetViews, RingSegmentsOverloadAndTexts) {

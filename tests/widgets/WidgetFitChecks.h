@@ -5,6 +5,7 @@
 
 #include "platform/render/PangoTextMeasurer.h"
 #include "platform/ui/Layout.h"
+#include "widgetdata/AppLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,9 +286,7 @@ inline std::vector<std::string> fitProblems(const DisplayList& list, const std::
 
 inline std::vector<std::string> appLanguages() {
     std::vector<std::string> codes;
-    for (const auto& entry : fs::directory_iterator(std::string(JUSK_SOURCE_DIR) + "/resources"))
-        if (entry.path().extension() == ".lproj") codes.push_back(entry.path().stem().string());
-    std::sort(codes.begin(), codes.end());
+    for (AppLanguage language : AppLanguage::allCases()) codes.push_back(language.code());
     return codes;
 }
 

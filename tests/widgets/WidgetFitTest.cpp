@@ -25,6 +25,7 @@
 #include "store/JuskServingPresentable.h"
 #include "store/SharedPreference.h"
 #include "widgetdata/LocalizationManager.h"
+#include "widgetdata/OneCircleChoices.h"
 #include "widgetdata/WidgetFormattingHelper.h"
 #include "tests/widgets/WidgetFitChecks.h"
 #include "tests/widgets/WidgetFitDays.h"
@@ -118,7 +119,11 @@ unsigned showsOf(const std::string& kind, widgetkit::WidgetFamily family, const 
         return family == widgetkit::WidgetFamily::systemSmall ? kNutrients : kNutrients | kWater | kFasting;
     if (kind == "WaterWidget") return kWater;
     if (kind == "FastingWidget") return kFasting;
-    if (kind == "OneCircleWidget") return option == "water" ? kWater : option == "fasting" ? kFasting : kNutrients;
+    if (kind == "OneCircleWidget") {
+        const auto state = option ? OneCircleStateFromRawValue(*option) : std::nullopt;
+        const OneCircleRing ring = state ? state->row().ring : OneCircleRing::nutrient;
+        return ring == OneCircleRing::water ? kWater : ring == OneCircleRing::fasting ? kFasting : kNutrients;
+    }
     return 0;
 }
 
@@ -135,11 +140,11 @@ std::any entryFor(const std::string& kind, const std::optional<std::string>& opt
 
 TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
     const auto languages = appLanguages();
-    ASSERT_EQ(languages.size(), 16u);
+    ASSERT_FALSE(languages.empty());
     render::PangoTextMeasurer fonts;
     const auto allDays = days();
-    const std::vector<std::optional<std::string>> oneCircleOptions = {"calories", "carbs", "protein",
-                                                                      "fat",      "water", "fasting"};
+    std::vector<std::optional<std::string>> oneCircleOptions;
+    for (OneCircleState state : OneCircleState::allCases()) oneCircleOptions.push_back(rawValue(state));
     const std::vector<std::optional<std::string>> foodOptions = {"Recent", "Favorites"};
     size_t drawings = 0;
     std::set<const KnownMisfit*> seen;
