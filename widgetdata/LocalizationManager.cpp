@@ -119,9 +119,9 @@ std::string LocalizationManager::localizedCountString(const std::string& key, do
     // keeps the representative below, which prints as a whole number.
     if (foundation::pluralWordingCovers(format, count)) return foundation::localizedStringWithFormat(format, count);
     const std::string code = currentLanguageCode();
-    const bool simple = !(code == "ru" || code == "pl");
+    const PluralRule rule = code == "ru" ? PluralRule::russian : code == "pl" ? PluralRule::polish : PluralRule::simple;
     int64_t representative = 5;
-    switch (pluralCategory(simple, count)) {
+    switch (pluralCategory(rule, count)) {
         case PluralCategory::one: representative = 1; break;
         case PluralCategory::few: representative = 2; break;
         case PluralCategory::many: representative = 5; break;
