@@ -25,7 +25,7 @@ View OneCircleView::body() const {
                            waterConsumedPercent(data),
                            0,
                            localizedString("water"),
-                           "% " + localizedString("ofGoal"),
+                           " " + localizedString("ofGoal"),
                            "",
                            ColorResource::waterEmptyLine().color(),
                            ColorResource::water().color(),
