@@ -53,15 +53,16 @@ std::string ringRest(const FourCirclesWidgetData& s, NutrientType type) {
     return big.leftValue + " " + big.leftText;
 }
 
-// The rest as the water widget writes it: the short amount and the widget's own word.
+// The rest as the medium water widget writes it: the amount with its full unit word and the
+// widget's own word.
 std::string waterWidgetRest(const FourCirclesWidgetData& s) {
     WaterView view(s);
-    return waterLeftValueText(s, true) + " " + (view.isOverGoal ? view.overDescriptionText : view.leftDescriptionText);
+    return waterLeftValueText(s, false) + " " + (view.isOverGoal ? view.overDescriptionText : view.leftDescriptionText);
 }
 
-// The rest as the four-circles water line and the one-circle water ring write it.
+// The rest as the four-circles water line writes it.
 std::string waterLineRest(const FourCirclesWidgetData& s) {
-    return waterLeftValueText(s, true) + " " + waterDescribeText(s);
+    return waterLeftValueText(s, false) + " " + waterDescribeText(s);
 }
 
 enum class Place { ringLeft, ringOver, waterWidget, waterLine };
@@ -101,11 +102,11 @@ TEST_P(RestWords, LeftAndOverSayWhatTheyMean) {
         {"es", Place::waterLine, kcal, cup, 3, "3 vasos por consumir"},
         {"es-MX", Place::ringLeft, kcal, ml, 961, "961 kcal por consumir"},
         {"es-MX", Place::ringOver, carbs, ml, -81, "81 g de exceso"},
-        {"es-MX", Place::waterWidget, kcal, ml, 250, "250 ml por beber"},
+        {"es-MX", Place::waterWidget, kcal, ml, 250, "250 mililitros por beber"},
         {"de", Place::ringOver, carbs, ml, -81, "81 g über dem Ziel"},
         {"de", Place::ringLeft, carbs, ml, 81, "81 g übrig"},
         {"de", Place::waterWidget, kcal, cup, -2, "2 Tassen über dem Ziel"},
-        {"de", Place::waterLine, kcal, ml, -250, "250 ml über dem Ziel"},
+        {"de", Place::waterLine, kcal, ml, -250, "250 Milliliter über dem Ziel"},
         {"pl", Place::ringOver, carbs, ml, -81, "81 g ponad cel"},
         {"pl", Place::ringLeft, kcal, ml, 961, "961 kcal do celu"},
         {"pl", Place::waterWidget, kcal, cup, 1, "1 szklanka do wypicia"},
@@ -113,7 +114,7 @@ TEST_P(RestWords, LeftAndOverSayWhatTheyMean) {
         {"pl", Place::waterWidget, kcal, cup, 5, "5 szklanek do wypicia"},
         {"pl", Place::waterWidget, kcal, cup, -3, "3 szklanki ponad cel"},
         {"pl", Place::waterLine, kcal, cup, 1, "1 szklanka do celu"},
-        {"pl", Place::waterLine, kcal, ml, 1, "1 ml do celu"},
+        {"pl", Place::waterLine, kcal, ml, 1, "1 mililitr do celu"},
         {"en", Place::ringOver, carbs, ml, -81, "81 g over"},
         {"en", Place::waterWidget, kcal, cup, 1, "1 cup left"},
     };
@@ -221,14 +222,15 @@ TEST_P(NumberForms, DecimalsAndPercentagesInTheLanguagesOwnForm) {
 INSTANTIATE_TEST_SUITE_P(Languages, NumberForms, ::testing::Values("en", "de", "pl", "ru", "fr", "tr", "es-MX", "zh-Hans"),
                          in_app_language::testName);
 
-// Chinese counts cups of any kind with the measure word 杯.
+// Chinese counts glasses with the measure word 杯 ("5 杯", not "5 玻璃杯"); the kitchen's measuring
+// cup, a unit of its own in the catalogue, is a 量杯.
 TEST_P(MeasureWords, CupsAreCountedWithTheirMeasureWord) {
     struct Case {
         const char* key;
         double count;
         const char* text;
     };
-    const Case cases[] = {{"serving.glass", 5, "杯"}, {"serving.glass", 1, "杯"}, {"serving.cup", 5, "杯"}};
+    const Case cases[] = {{"serving.glass", 5, "杯"}, {"serving.glass", 1, "杯"}, {"serving.cup", 5, "量杯"}};
     for (const Case& c : cases) EXPECT_EQ(localizedCountString(c.key, c.count), c.text) << c.key << " " << c.count;
 }
 
@@ -243,7 +245,22 @@ TEST_P(DayInALine, TheRelativeDayIsWrittenAsWithinASentence) {
         const char* ended;    // today at 9:16
     };
     const Case cases[] = {
-        {"en", "", ""},
+        {"zh-Hans", "开始于 昨天 17:00", "结束于 今天 09:16"},
+        {"da", "Startet: i går, 17.00", "Sluttet: i dag, 09.16"},
+        {"nl", "Gestart: gisteren, 17:00", "Beëindigd: vandaag, 09:16"},
+        {"en", "Started: Yesterday, 5:00\u202FPM", "Ended: Today, 9:16\u202FAM"},
+        {"fr", "Début\u00A0: hier, 17:00", "Fin\u00A0: aujourd’hui, 09:16"},
+        {"de", "Gestartet: gestern, 17:00", "Beendet: heute, 09:16"},
+        {"it", "Iniziato: ieri, 17:00", "Terminato: oggi, 09:16"},
+        {"nb", "Startet: i går, 17:00", "Avsluttet: i dag, 09:16"},
+        {"pl", "Rozpoczęto: wczoraj, 17:00", "Zakończono: dzisiaj, 09:16"},
+        {"pt", "Início: ontem, 17:00", "Fim: hoje, 09:16"},
+        {"ro", "Început: ieri, 17:00", "Sfârșit: azi, 09:16"},
+        {"ru", "Начало: вчера, 17:00", "Конец: сегодня, 09:16"},
+        {"es", "Inicio: ayer, 17:00", "Fin: hoy, 9:16"},
+        {"es-MX", "Inicio: ayer, 17:00", "Fin: hoy, 09:16"},
+        {"sv", "Startade: i går, 17:00", "Slutade: i dag, 09:16"},
+        {"tr", "Başlangıç: dün, 17:00", "Bitiş: bugün, 09:16"},
     };
     FourCirclesWidgetData s;
     FastingData f;
