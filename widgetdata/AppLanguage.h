@@ -12,16 +12,13 @@
 #include <string>
 #include <string_view>
 
-// How a counted fraction ("1.5 cups") picks its wording when the table has no fraction form.
-enum class FractionWording {
-    simple,        // up to 1 reads as one, anything above as many
-    russianPolish  // the few/many rule of Russian and Polish
-};
+#include "widgetdata/PluralCategory.h"
 
 struct AppLanguageRow {
     std::string_view code;
     std::string_view exerciseFile;
-    FractionWording fractions = FractionWording::simple;
+    // How a counted fraction ("1.5 cups") picks its wording when the table has no fraction form.
+    PluralRule plurals = PluralRule::simple;
 };
 
 inline constexpr AppLanguageRow kAppLanguages[] = {
@@ -33,10 +30,10 @@ inline constexpr AppLanguageRow kAppLanguages[] = {
     {"de", "jusk_exercise_de"},
     {"it", "jusk_exercise_it"},
     {"nb", "jusk_exercise_no"},
-    {"pl", "jusk_exercise_pl", FractionWording::russianPolish},
+    {"pl", "jusk_exercise_pl", PluralRule::polish},
     {"pt", "jusk_exercise_pt"},
     {"ro", "jusk_exercise_ro"},
-    {"ru", "jusk_exercise_ru", FractionWording::russianPolish},
+    {"ru", "jusk_exercise_ru", PluralRule::russian},
     {"es", "jusk_exercise_es"},
     {"es-MX", "jusk_exercise_mx"},
     {"sv", "jusk_exercise_sv"},
@@ -57,7 +54,7 @@ public:
     size_t index() const { return index_; }
     std::string code() const { return std::string(row().code); }
     std::string exerciseFileName() const { return std::string(row().exerciseFile); }
-    FractionWording fractionWording() const { return row().fractions; }
+    PluralRule pluralRule() const { return row().plurals; }
 
     // The language a code names: the same code in any letter case, else the first language
     // whose code has the same part before "-", else English. Never fails.

@@ -29,18 +29,15 @@ const std::vector<FractionFormatter::FractionRounding>& FractionFormatter::table
 
 namespace {
 
-const NSNumberFormatter& decimalFormatter() {
-    static const NSNumberFormatter formatter = [] {
-        NSNumberFormatter f;
-        f.setNumberStyle(NSNumberFormatter::Style::decimal);
-        f.setDecimalSeparator(".");
-        f.setUsesGroupingSeparator(true);
-        f.setMinimumFractionDigits(0);
-        f.setMaximumFractionDigits(2);
-        f.setMinimumIntegerDigits(1);
-        return f;
-    }();
-    return formatter;
+// Made per call: the device's locale gives the separators, and it may change between calls.
+NSNumberFormatter decimalFormatter() {
+    NSNumberFormatter f;
+    f.setNumberStyle(NSNumberFormatter::Style::decimal);
+    f.setUsesGroupingSeparator(true);
+    f.setMinimumFractionDigits(0);
+    f.setMaximumFractionDigits(2);
+    f.setMinimumIntegerDigits(1);
+    return f;
 }
 
 std::string decimalText(double x) {

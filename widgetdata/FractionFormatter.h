@@ -1,7 +1,7 @@
 // Quantities of servings as a cook writes them: a whole number with a vulgar fraction ("1 ½",
 // "⅔") when the fractional part lies within one of twelve narrow ranges, else a decimal text
-// with at most two fraction digits. The table and the decimal formatter are built once and then
-// only read; any thread.
+// with at most two fraction digits and the device locale's separators. The table is built once
+// and then only read; any thread.
 #pragma once
 
 #include <string>

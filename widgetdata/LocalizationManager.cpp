@@ -118,9 +118,9 @@ std::string LocalizationManager::localizedCountString(const std::string& key, do
     // 2); wording that has that form gets the fraction itself. A format that prints its number
     // keeps the representative below, which prints as a whole number.
     if (foundation::pluralWordingCovers(format, count)) return foundation::localizedStringWithFormat(format, count);
-    const bool simple = currentLanguage().fractionWording() == FractionWording::simple;
+    const PluralRule rule = currentLanguage().pluralRule();
     int64_t representative = 5;
-    switch (pluralCategory(simple, count)) {
+    switch (pluralCategory(rule, count)) {
         case PluralCategory::one: representative = 1; break;
         case PluralCategory::few: representative = 2; break;
         case PluralCategory::many: representative = 5; break;

@@ -19,7 +19,6 @@ foundation::NSNumberFormatter amountFormatter() {
     foundation::NSNumberFormatter formatter;
     formatter.setNumberStyle(foundation::NSNumberFormatter::Style::decimal);
     formatter.setLocale(appLocale());
-    formatter.setDecimalSeparator(".");
     formatter.setUsesGroupingSeparator(false);
     formatter.setMaximumFractionDigits(1);
     return formatter;
@@ -28,16 +27,6 @@ foundation::NSNumberFormatter amountFormatter() {
 int64_t wholeValue(double x) {
     if (!std::isfinite(x)) return 0;
     return static_cast<int64_t>(std::clamp(x, -9.0e18, 9.0e18));
-}
-
-// The amount as its text shows it (1.07 shows as 1.1, 0.96 as 1), so that the word agrees with
-// the number the reader sees rather than with the stored one.
-double shownAmount(double amount) {
-    const foundation::NSNumberFormatter formatter = amountFormatter();
-    const std::optional<std::string> text = formatter.stringFromDouble(amount);
-    if (!text) return amount;
-    const foundation::NSNumber shown = formatter.numberFromString(*text);
-    return shown ? shown.doubleValue() : amount;
 }
 
 std::string waterTextFor(long unit, double amount, bool isShort) {
@@ -50,7 +39,7 @@ std::string waterTextFor(long unit, double amount, bool isShort) {
     }
     const std::string prefix = std::string("unit.") + name + (isShort ? ".short" : "");
     const std::optional<std::string> table("Measurement");
-    const double shown = shownAmount(amount);
+    const double shown = MeasurementManager::shownAmount(amount);
     if (!std::isfinite(shown) || shown == std::trunc(shown)) {
         return foundation::stringWithFormat(localizedString(prefix + " %d", table), appLocale(), wholeValue(shown));
     }
@@ -61,6 +50,14 @@ std::string waterTextFor(long unit, double amount, bool isShort) {
 
 std::string MeasurementManager::amountText(double amount) {
     return amountFormatter().stringFromDouble(amount).value_or("");
+}
+
+double MeasurementManager::shownAmount(double amount) {
+    const foundation::NSNumberFormatter formatter = amountFormatter();
+    const std::optional<std::string> text = formatter.stringFromDouble(amount);
+    if (!text) return amount;
+    const foundation::NSNumber shown = formatter.numberFromString(*text);
+    return shown ? shown.doubleValue() : amount;
 }
 
 std::string MeasurementManager::shortWaterText(long unit, double amount) {

@@ -9,8 +9,11 @@
 class MeasurementManager {
 public:
     // The number of a water amount as the water texts show it: at most one fraction digit (half to
-    // even), a point as the decimal separator in every language, no grouping.
+    // even), the app language's decimal separator, no grouping.
     static std::string amountText(double amount);
+    // The value that `amountText` shows (1.07 shows as 1.1, 0.96 as 1), for words that must agree
+    // with the number the reader sees rather than with the stored one.
+    static double shownAmount(double amount);
     // The unit word that follows `amountText` of the same amount.
     static std::string shortWaterText(long unit, double amount);
     static std::string waterText(long unit, double amount);

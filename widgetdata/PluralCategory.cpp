@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-PluralCategory pluralCategory(bool simple, double x) {
-    if (simple) {
+PluralCategory pluralCategory(PluralRule rule, double x) {
+    if (rule == PluralRule::simple) {
         return x > 0.0 && x <= 1.0 ? PluralCategory::one : PluralCategory::many;
     }
     // NaN and the infinities have no whole value; they count as fractions.
@@ -12,7 +12,12 @@ PluralCategory pluralCategory(bool simple, double x) {
     const double last2 = std::fmod(x, 100.0);
     const double last = std::fmod(x, 10.0);
     if (last2 >= 11.0 && last2 <= 19.0) return PluralCategory::many;
-    if (last == 1.0) return PluralCategory::one;
+    // Russian says "21 ломтик" like "1 ломтик"; Polish keeps the singular for 1 alone ("21 plastrów").
+    if (rule == PluralRule::russian ? last == 1.0 : x == 1.0) return PluralCategory::one;
     if (last >= 2.0 && last <= 4.0) return PluralCategory::few;
     return PluralCategory::many;
+}
+
+PluralCategory pluralCategory(bool simple, double x) {
+    return pluralCategory(simple ? PluralRule::simple : PluralRule::russian, x);
 }

@@ -8,6 +8,7 @@
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/PluralCategory.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -21,13 +22,28 @@ std::string join(const std::vector<std::string>& parts) {
     return out;
 }
 
+bool fractionTakesItsOwnForm() {
+    const std::string code = LocalizationManager::shared().currentLanguageCode();
+    return code == "ru" || code == "pl";
+}
+
 // The serving text of a quantity and its unit. `pluralForm` says the unit already agrees with the
 // quantity (a food's own plural form was picked).
 std::string servingText(double q, const std::optional<std::string>& unit, bool pluralForm) {
     std::string n = FractionFormatter::format(q);
     if (!unit) return n;
     if (isGramOrServingUnit(*unit)) return n + *unit;
-    if (pluralForm || q <= 1) return n + " " + *unit;
+    if (pluralForm) return n + " " + *unit;
+    if (q <= 1) {
+        // Russian and Polish word a part of a unit in a form of its own ("½ ломтика", "½ plasterka");
+        // a catalogue unit has that form. Elsewhere the singular reads right ("½ slice").
+        if (fractionTakesItsOwnForm() && q != std::trunc(q)) {
+            const auto& names = CustomServings::shared().localizedNamePairs();
+            auto pair = names.find(*unit);
+            if (pair != names.end()) return n + " " + localizedCountString(pair->second, q);
+        }
+        return n + " " + *unit;
+    }
 
     // Above one, a catalogue unit takes its name for that count; any other unit is counted with a
     // multiplication sign, since its plural is unknown.
@@ -68,13 +84,14 @@ std::string WidgetFormattingHelper::foodServingText(const JuskAppMeal& portion) 
     auto serving = portion.choosenServing();
     auto food = portion.food();
     auto region = food ? food->region() : std::nullopt;
-    bool simple = !(region == "RU" || region == "PL");
+    // A food from Russia or Poland may carry its own three forms, chosen by that language's rule.
+    const PluralRule rule = region == "RU" ? PluralRule::russian : region == "PL" ? PluralRule::polish : PluralRule::simple;
 
     std::optional<std::string> unit;
     bool pluralForm = false;
     if (serving && nonEmpty(serving->measurementDescriptionSingle()) && nonEmpty(serving->measurementDescriptionFew()) &&
         nonEmpty(serving->measurementDescriptionOther())) {
-        switch (pluralCategory(simple, q)) {
+        switch (pluralCategory(rule, q)) {
             case PluralCategory::one: unit = serving->measurementDescriptionSingle(); break;
             case PluralCategory::few: unit = serving->measurementDescriptionFew(); break;
             case PluralCategory::many: unit = serving->measurementDescriptionOther(); break;

@@ -1,8 +1,8 @@
 // The info line of a food widget row: the carbohydrates or the energy of what was eaten, the
 // serving ("2 slices", "1 ½ cup", "3 × bar", "150g") and, for foods, the metric weight, joined by
-// bullets. Unit names agree with the quantity: a food's own plural forms under the Russian/Polish
-// rule for foods from those regions, else the catalogue's count-dependent names. Stateless; any
-// thread.
+// bullets. Unit names agree with the quantity: a food's own plural forms under the Russian or the
+// Polish rule for foods from those regions, else the catalogue's count-dependent names (in Russian
+// and Polish also for a part of one unit: "½ ломтика"). Stateless; any thread.
 #pragma once
 
 #include "store/JuskAppMeal.h"

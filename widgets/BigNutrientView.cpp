@@ -3,6 +3,7 @@
 #include "widgets/AssetSymbols.h"
 #include "widgets/LocalizedText.h"
 #include "widgets/WidgetFonts.h"
+#include "widgets/WidgetTextBuilders.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ View BigNutrientView::body() const {
             lines[0] = lines[0].frame(FlexFrame{.maxWidth = side * 0.87});
             lines[1] = lines[1].frame(FlexFrame{.maxWidth = side * 0.84});
         } else {
-            lines.push_back(Text(localizedText("%lld%@", {v.percents, v.percentDesciptionText}))
+            lines.push_back(Text(percentText(v.percents) + v.percentDesciptionText)
                                 .font(WidgetFonts::regular(size))
                                 .foregroundColor(ColorResource::lightText().color()));
         }

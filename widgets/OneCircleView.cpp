@@ -23,7 +23,7 @@ View OneCircleView::body() const {
                            waterConsumedPercent(data),
                            0,
                            localizedString(std::string(oneCircleRingTitleKey(state, WidgetSettings{}))),
-                           "% " + localizedString("ofGoal"),
+                           " " + localizedString("ofGoal"),
                            "",
                            ColorResource::waterEmptyLine().color(),
                            ColorResource::water().color(),

@@ -145,15 +145,15 @@ FastingBigViewState fastingBigViewState(const NSDate& entryDate, const OptionalS
     NSDate remainingDate = f->endDate.dateByAddingTimeInterval(1);
     std::string elapsed = localizedString("fasting.widget.label.elapsed");
     int64_t percent = clampedTrunc(std::ceil(f->absolutePercent * 100));
-    std::string percentText =
-        join({std::to_string(percent), "% ", localizedString("fasting.widget.label.suffixOF"), " ", shortGoal, " ",
+    std::string percentLine =
+        join({percentText(percent), " ", localizedString("fasting.widget.label.suffixOF"), " ", shortGoal, " ",
               localizedString(feeding ? "fasting.widgets14.label.feedingWindow" : "fasting.widgets14.label.fast")});
     if (feeding) {
         return {FastingBigViewState::Feeding{title, remaining, remainingDate, f->percent, elapsed, f->startDate,
-                                             percentText, localizedString("fasting.widget.button.startAFast")}};
+                                             percentLine, localizedString("fasting.widget.button.startAFast")}};
     }
     return {FastingBigViewState::Fasting{title, remaining, remainingDate, f->percent, elapsed, f->startDate,
-                                         percentText, localizedString("fasting.widget.button.endFast")}};
+                                         percentLine, localizedString("fasting.widget.button.endFast")}};
 }
 
 std::string fastTimeOfDayText(const NSDate& date, const NSDate& reference, float storedOffsetHours) {
@@ -204,7 +204,12 @@ std::string fastingGoalHoursText(const OptionalSnapshot& snapshot) {
 
 std::string percentOfEnergySuffix(const OptionalSnapshot& snapshot, NutrientType type) {
     if (!snapshot || !nutrientRow(type).shareOfEnergy) return {};
-    return "% " + localizedString(snapshot->settings.energyUnit == EnergyUnit::kJ ? "ofEnergy" : "ofCalories");
+    return " " + localizedString(snapshot->settings.energyUnit == EnergyUnit::kJ ? "ofEnergy" : "ofCalories");
+}
+
+std::string percentText(int64_t percent) {
+    const std::string number = std::to_string(percent);
+    return appLocale().percentSignPrecedesNumber() ? "%" + number : number + "%";
 }
 
 std::string waterLeftValueText(const OptionalSnapshot& snapshot, bool shortUnit) {
@@ -239,8 +244,10 @@ double waterFillFraction(const OptionalSnapshot& snapshot) {
 
 std::string waterConsumedTitle(const OptionalSnapshot& snapshot) {
     if (snapshot && snapshot->settings.waterUnit == WaterUnit::cup) {
+        // The word follows the number of cups the widget shows beside it ("1 стакан выпит", but
+        // "1,4 стакана выпито"), not that number rounded.
         double drunk = snapshot->waterData ? snapshot->waterData->goal - snapshot->waterData->left : 0;
-        return foundation::localizedStringWithFormat(localizedString("cupsConsumed"), clampedTrunc(std::round(drunk)));
+        return localizedCountString("cupsConsumed", MeasurementManager::shownAmount(drunk));
     }
     return localizedString("waterConsumed");
 }

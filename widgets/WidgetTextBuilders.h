@@ -30,7 +30,11 @@ FastingCircleState fastingCircleState(const OptionalSnapshot& snapshot);
 double fastingPercent(const OptionalSnapshot& snapshot);
 std::string fastingLineDescribeText(const OptionalSnapshot& snapshot);
 std::string fastingGoalHoursText(const OptionalSnapshot& snapshot);
+// The words after a nutrient's share of energy: a blank and "of calories" (or "of energy" in kJ);
+// the number and its percent sign come from `percentText`.
 std::string percentOfEnergySuffix(const OptionalSnapshot& snapshot, NutrientType type);
+// A whole percent with its sign where the app language writes it: "23%", Turkish "%23".
+std::string percentText(int64_t percent);
 
 std::string waterLeftValueText(const OptionalSnapshot& snapshot, bool shortUnit);
 std::string waterConsumedValueText(const OptionalSnapshot& snapshot, bool shortUnit);
@@ -39,6 +43,7 @@ int64_t waterConsumedPercent(const OptionalSnapshot& snapshot);
 // How far the water line or ring is filled: (goal - left) / goal, capped at 1 and not bounded
 // below; 0 without a snapshot, without water data or with a goal of 0.
 double waterFillFraction(const OptionalSnapshot& snapshot);
+// The word over the amount drunk; in cups it agrees with the number of cups as shown.
 std::string waterConsumedTitle(const OptionalSnapshot& snapshot);
 
 // The abbreviated days-hours-minutes text from `from` to `to` in the app locale; empty when the

@@ -3,6 +3,7 @@
 #include "platform/foundation/Environment.h"
 
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/uloc.h>
 
@@ -80,6 +81,17 @@ std::string NSLocale::decimalSeparator() const {
 
 std::string NSLocale::groupingSeparator() const {
     return toUTF8(symbolsFor(*this).getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+}
+
+bool NSLocale::percentSignPrecedesNumber() const {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createPercentInstance(icu::Locale(icuIdentifier().c_str()), status));
+    auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
+    if (U_FAILURE(status) || decimal == nullptr) return false;
+    icu::UnicodeString prefix;
+    decimal->getPositivePrefix(prefix);
+    return prefix.indexOf(static_cast<char16_t>(u'%')) >= 0;
 }
 
 std::map<std::string, std::string> NSLocale::componentsFromLocaleIdentifier(std::string_view identifier) {

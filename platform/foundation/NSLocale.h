@@ -27,6 +27,8 @@ public:
     std::string languageCode() const;
     std::string decimalSeparator() const;
     std::string groupingSeparator() const;
+    // Whether the locale writes the percent sign before the number ("%23" in Turkish).
+    bool percentSignPrecedesNumber() const;
 
     // The identifier in ICU's form ("zh_Hans_TW"); used by the formatters of this layer.
     std::string icuIdentifier() const;

@@ -377,7 +377,10 @@ TEST(LocalizationTablesTest, CountWordsThroughTheLookup) {
       {"ro", "", "serving.slice", 20, "de felii"},
       {"de", "", "serving.glass", 2, "Gläser"},
       {"zh-Hans", "", "serving.slice", 3, "片"},
-      {"ru", "", "cupsConsumed", 1, "выпито"},
+      {"ru", "", "cupsConsumed", 1, "выпит"},  // agrees with "1 стакан"
+      {"ru", "", "cupsConsumed", 21, "выпит"},
+      {"ru", "", "cupsConsumed", 3, "выпито"},
+      {"ru", "", "cupsConsumed", 1.5, "выпито"},
       {"en", "Measurement", "unit.ml %d", 250, "milliliters"},
       {"en", "Measurement", "unit.ml.short %d", 250, "ml"},
       {"ru", "Measurement", "unit.ml %d", 250, "мл"},

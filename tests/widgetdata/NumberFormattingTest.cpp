@@ -23,6 +23,21 @@ TEST(PluralCategory, RussianPolishRule) {
     for (const Case& c : cases) EXPECT_EQ(pluralCategory(false, c.x), c.expected) << c.x;
 }
 
+TEST(PluralCategory, PolishRule) {
+    struct Case { double x; PluralCategory expected; };
+    const Case cases[] = {
+        {1, PluralCategory::one},    {21, PluralCategory::many},  {31, PluralCategory::many},
+        {101, PluralCategory::many}, {1001, PluralCategory::many}, {2, PluralCategory::few},
+        {4, PluralCategory::few},    {22, PluralCategory::few},   {104, PluralCategory::few},
+        {1.5, PluralCategory::few},  {0.5, PluralCategory::few},  {5, PluralCategory::many},
+        {12, PluralCategory::many},  {14, PluralCategory::many},  {112, PluralCategory::many},
+        {0, PluralCategory::many},   {-1, PluralCategory::many},  {std::nan(""), PluralCategory::few},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pluralCategory(PluralRule::polish, c.x), c.expected) << c.x;
+    // The Russian rule stays as it was: 21 is one there.
+    EXPECT_EQ(pluralCategory(PluralRule::russian, 21), PluralCategory::one);
+}
+
 TEST(PluralCategory, SimpleRule) {
     struct Case { double x; PluralCategory expected; };
     const Case cases[] = {

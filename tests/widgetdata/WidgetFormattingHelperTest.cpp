@@ -118,6 +118,26 @@ TEST_F(WidgetFormattingHelperTest, ServingTextsWithTheFoodsOwnPluralForms) {
     EXPECT_EQ(WidgetFormattingHelper::foodServingText(*portion(1, partial, "RU")), "1 ломтик(а)");
 }
 
+// Polish keeps the singular for 1 alone: 21, 31 and 101 take the form of 5, unlike Russian.
+TEST_F(WidgetFormattingHelperTest, ServingTextsWithAPolishFoodsOwnPluralForms) {
+    Serving s;
+    s.measurement = "plaster(y)";
+    s.single = "plaster";
+    s.few = "plastry";
+    s.other = "plastrów";
+    struct Case {
+        double quantity;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "1 plaster"},    {2, "2 plastry"},    {4, "4 plastry"},    {5, "5 plastrów"},    {12, "12 plastrów"},
+        {14, "14 plastrów"}, {21, "21 plastrów"}, {22, "22 plastry"},  {31, "31 plastrów"},  {101, "101 plastrów"},
+        {111, "111 plastrów"}, {124, "124 plastry"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WidgetFormattingHelper::foodServingText(*portion(c.quantity, s, "PL")), c.text) << c.quantity;
+}
+
 TEST_F(WidgetFormattingHelperTest, MetricAmountText) {
     struct Case {
         double quantity;
@@ -249,10 +269,17 @@ const CatalogueServingLanguage kCatalogueServingLanguages[] = {
     {"pl",
      {{1.5, "plasterek", "1 ½ plasterka"}, {2.5, "ząbek", "2 ½ ząbka"}, {22.5, "plasterek", "22 ½ plasterka"},
       {2, "plasterek", "2 plasterki"}, {5, "plasterek", "5 plasterków"}, {22, "plasterek", "22 plasterki"},
-      {0.5, "plasterek", "½ plasterek"}}},
+      // A part of one unit takes the form of fractions too; one whole unit keeps the singular.
+      {0.5, "plasterek", "½ plasterka"}, {0.5, "sztuka", "½ sztuki"}, {0.25, "łyżka", "¼ łyżki"},
+      {0.2, "szklanka", "0,2 szklanki"}, {1, "plasterek", "1 plasterek"}, {1, "sztuka", "1 sztuka"}}},
     {"ru",
      {{2.5, "столовая ложка", "2 ½ столовой ложки"}, {1.5, "ломтик", "1 ½ ломтика"}, {5.5, "ломтик", "5 ½ ломтика"},
-      {3, "столовая ложка", "3 столовые ложки"}, {5, "ломтик", "5 ломтиков"}, {21, "ломтик", "21 ломтик"}}},
+      {3, "столовая ложка", "3 столовые ложки"}, {5, "ломтик", "5 ломтиков"}, {21, "ломтик", "21 ломтик"},
+      {0.5, "ломтик", "½ ломтика"}, {0.5, "штука", "½ штуки"}, {0.75, "столовая ложка", "¾ столовой ложки"},
+      {1, "ломтик", "1 ломтик"}, {1, "штука", "1 штука"}}},
+    // Other languages keep the singular for a part of one unit ("½ slice", "½ Scheibe").
+    {"en", {{0.5, "slice", "½ slice"}, {0.25, "cup", "¼ cup"}, {1, "slice", "1 slice"}, {2, "slice", "2 slices"}}},
+    {"de", {{0.5, "Scheibe", "½ Scheibe"}, {2, "Scheibe", "2 Scheiben"}}},
 };
 
 }  // namespace

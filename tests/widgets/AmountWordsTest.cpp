@@ -1,10 +1,11 @@
 // The words that the rings, the water line and the water widget put after an amount, in every app
 // language, built by the widgets' own text builders for every unit and kind of amount they show:
 // grams, kcal, Calories and kJ after whole numbers; millilitres, ounces and cups after whole
-// numbers, fractions and 0; the cup count that picks the "drunk" wording rounded while the cup
-// word follows the exact amount. One wording must read right after all of them, so a language may
-// not use a word that agrees with one unit's gender or one number only. The same table names what
-// "cal" (the food Calorie) reads as and the title of the eating window.
+// numbers, fractions and 0. One wording must read right after all of them, so a language may not
+// use a word that agrees with one unit's gender or one number only; the one exception is the word
+// after a number of cups drunk, which may agree with that number as shown (Russian "1 стакан
+// выпит", "2 стакана выпито"). The same table names what "cal" (the food Calorie) reads as and
+// the title of the eating window.
 #include "widgets/FastingCircle.h"
 #include "widgets/NutrientCircle.h"
 #include "widgets/WaterView.h"
@@ -19,10 +20,14 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -45,6 +50,9 @@ struct Wording {
     // Wordings that read wrong in one of these places (they agree with one unit or number only,
     // or mean something else); none of them may appear there.
     std::vector<const char*> wrong;
+    // After a number of cups that takes the singular ("1 стакан", "21 стакан"), where the language
+    // makes the word agree with it; else `drunk`.
+    const char* drunkAfterOneCup = nullptr;
 };
 
 // Test names and failures name the language only.
@@ -53,25 +61,24 @@ void PrintTo(const Wording& w, std::ostream* os) { *os << w.language; }
 const Wording kWordings[] = {
     {"en", "eaten", "left", "over", "left", "consumed", "Cal", "Eating", {}},
     {"da", "spist", "tilbage", "over", "tilbage", "drukket", "kcal", "Spisetid", {"Cal"}},
-    {"de", "bisher", "übrig", "mehr", "übrig", "getrunken", "kcal", "Essphase", {"zu viel", "Cal"}},
-    {"es", "hoy", "más", "extra", "más", "hasta ahora", "kcal", "Ingesta",
-     {"de más", "consumido", "consumidos", "consumidas", "restante", "restantes", "bebido", "bebidos", "Cal", "Alimentación"}},
-    {"es-MX", "hoy", "más", "extra", "más", "hasta ahora", "kcal", "Ingesta",
-     {"de más", "consumido", "consumidos", "consumidas", "restante", "restantes", "tomado", "tomados", "Cal", "Alimentación"}},
+    {"de", "bisher", "übrig", "über dem Ziel", "übrig", "getrunken", "kcal", "Essphase", {"zu viel", "mehr", "Cal"}},
+    {"es", "hoy", "por consumir", "de exceso", "por beber", "hasta ahora", "kcal", "Ingesta",
+     {"más", "extra", "de más", "consumido", "consumidos", "consumidas", "restante", "restantes", "bebido", "bebidos", "Cal", "Alimentación"}},
+    {"es-MX", "hoy", "por consumir", "de exceso", "por beber", "hasta ahora", "kcal", "Ingesta",
+     {"más", "extra", "de más", "consumido", "consumidos", "consumidas", "restante", "restantes", "tomado", "tomados", "Cal", "Alimentación"}},
     {"fr", "jusqu’ici", "encore", "en plus", "à boire", "jusqu’ici", "kcal", "Repas",
      {"en trop", "consommé", "consommés", "consommées", "restant", "restants", "bus", "bue", "bues", "Cal", "Alimentation"}},
     {"it", "finora", "ancora", "in più", "da bere", "finora", "kcal", "Pasti",
      {"assunti", "assunte", "rimanenti", "bevuti", "bevuta", "bevute", "Cal", "Alimentazione"}},
     {"nb", "spist", "igjen", "over", "igjen", "drukket", "kcal", "Spisetid", {"Cal"}},
     {"nl", "gegeten", "over", "extra", "over", "gedronken", "kcal", "Eettijd", {"te veel", "Cal"}},
-    {"pl", "dziś", "zostało", "więcej", "zostało", "do tej pory", "kcal", "Posiłki",
-     {"za dużo", "zjedzone", "wypita", "wypite", "wypito", "Cal", "Jedzenie"}},
+    {"pl", "dziś", "do celu", "ponad cel", "do wypicia", "do tej pory", "kcal", "Posiłki",
+     {"zostało", "więcej", "za dużo", "zjedzone", "wypita", "wypite", "wypito", "Cal", "Jedzenie"}},
     {"pt", "hoje", "ainda", "a mais", "a beber", "até agora", "kcal", "Refeições",
      {"consumido", "consumidos", "restante", "restantes", "bebido", "bebidos", "Cal", "Alimentação"}},
     {"ro", "azi", "încă", "în plus", "încă", "azi", "kcal", "Mese",
      {"consumat", "consumate", "rămas", "rămase", "băut", "băuți", "băute", "Cal", "Alimentație"}},
-    {"ru", "съели", "ещё", "сверху", "ещё", "выпито", "ккал", "Еда",
-     {"всего", "сверх", "выпит", "кал", "Питание"}},
+    {"ru", "съели", "ещё", "сверху", "ещё", "выпито", "ккал", "Еда", {"всего", "сверх", "кал", "Питание"}, "выпит"},
     {"sv", "ätit", "kvar", "över", "kvar", "druckit", "kcal", "Ättid", {"drucket", "druckna", "Cal"}},
     {"tr", "alındı", "kaldı", "fazla", "kaldı", "içildi", "kcal", "Yemek", {"Cal", "Beslenme"}},
     {"zh-Hans", "已摄入", "剩余", "超出", "待喝", "已喝", "大卡", "进食窗口", {"进食期"}},
@@ -134,6 +141,14 @@ FourCirclesWidgetData withNutrients(EnergyUnit energy, double amount, bool over)
     return s;
 }
 
+// Whether the language words a whole count like 1 (CLDR's "one"): 1 and 21 in Russian.
+bool takesTheSingular(const std::string& language, double count) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(language.c_str()), status));
+    EXPECT_TRUE(U_SUCCESS(status)) << language;
+    return U_SUCCESS(status) && rules->select(count) == UNICODE_STRING_SIMPLE("one");
+}
+
 FourCirclesWidgetData withWater(WaterUnit unit, double drunk, double left) {
     FourCirclesWidgetData s;
     s.settings.waterUnit = unit;
@@ -194,7 +209,9 @@ TEST_P(AmountWords, WaterWordsAfterEveryUnitAndAmount) {
                     // Over the goal only with something left over: 0 left is not over.
                     EXPECT_EQ(lineWord, over && amount > 0 ? w.over : w.left) << shownLine;
                     EXPECT_EQ(widgetWord, over && amount > 0 ? w.over : w.waterLeft) << shownLeft;
-                    EXPECT_EQ(view.consumedText, w.drunk) << shownDrunk;
+                    const bool agrees = w.drunkAfterOneCup != nullptr && unit == WaterUnit::cup &&
+                                        amount == std::trunc(amount) && takesTheSingular(w.language, amount);
+                    EXPECT_EQ(view.consumedText, agrees ? w.drunkAfterOneCup : w.drunk) << shownDrunk;
                     EXPECT_EQ(waterConsumedTitle(s), view.consumedText) << shownDrunk;
                     expectNotWrong(lineWord, shownLine);
                     expectNotWrong(widgetWord, shownLeft);

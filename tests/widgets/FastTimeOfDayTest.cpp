@@ -49,7 +49,7 @@ TEST_F(FastTimeOfDay, DayAndTimeJoinedAsTheLanguageJoinsThem) {
     };
     const Case cases[] = {
         {"en", "Yesterday, 2:05\u202FPM", "Today, 11:40\u202FAM GMT+3"},
-        {"de", "Gestern, 14:05", "Heute, 11:40 GMT+3"},
+        {"de", "gestern, 14:05", "heute, 11:40 GMT+3"},
         {"zh-Hans", "昨天 14:05", "今天 11:40 GMT+3"},
     };
     const NSDate start = *NSDate::fromISO8601("2026-12-13T14:05:00Z");

@@ -163,7 +163,7 @@ TEST_F(FastingAndWaterViews, WaterViewFillAndOverGoal) {
 }
 
 TEST_F(FastingAndWaterViews, WaterRingKeepsItsSegmentAndPlus) {
-    WaterCircle ring{0, "0 milliliters", "0 ml", "left", 0, 0, "Water", "% of goal", "",
+    WaterCircle ring{0, "0 milliliters", "0 ml", "left", 0, 0, "Water", " of goal", "",
                      Color("WaterEmptyLine"), Color("Water"), kScheme + "widget/water/open"};
     DisplayList l = draw(ring, WidgetFamily::systemSmall, kSmall);
     expectDump(l, "water-ring-empty");

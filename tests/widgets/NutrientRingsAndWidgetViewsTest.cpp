@@ -78,7 +78,7 @@ TEST_F(WidgetViews, RingSegmentsOverloadAndTexts) {
     EXPECT_EQ(big.leftValue, "8 g");
     EXPECT_EQ(big.leftText, "over");
     EXPECT_EQ(big.percents, 9);
-    EXPECT_EQ(big.percentsText, "% of calories");
+    EXPECT_EQ(big.percentsText, " of calories");
 
     d.carbsData.leftValue = -12.6;
     d.carbsData.value = 1.0;

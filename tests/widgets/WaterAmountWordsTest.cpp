@@ -74,6 +74,8 @@ TEST_P(WaterUnitWords, FollowTheNumberAsShown) {
     const std::string language = GetParam();
     const auto forms = measurementForms(language);
     ASSERT_FALSE(forms.empty()) << language;
+    const std::string decimalSign = foundation::NSLocale::localeWithLocaleIdentifier(language).decimalSeparator();
+    ASSERT_FALSE(decimalSign.empty()) << language;
     for (double base : {1.0, 5.0, 22.0}) {
         for (int hundredths = -5; hundredths < 15; ++hundredths) {
             const double amount = base + hundredths / 100.0;
@@ -83,10 +85,12 @@ TEST_P(WaterUnitWords, FollowTheNumberAsShown) {
                     for (const std::string& text : {waterLeftValueText(s, small), waterConsumedValueText(s, small)}) {
                         const size_t blank = text.find(' ');
                         ASSERT_NE(blank, std::string::npos) << text;
-                        const std::string number = text.substr(0, blank);
                         const std::string word = text.substr(blank + 1);
-                        // The number: the amount with one fraction digit at most.
-                        const size_t point = number.find('.');
+                        // The number: the amount with one fraction digit at most, written with the
+                        // language's decimal sign; read back here with a point.
+                        std::string number = text.substr(0, blank);
+                        const size_t point = number.find(decimalSign);
+                        if (point != std::string::npos) number.replace(point, decimalSign.size(), ".");
                         EXPECT_TRUE(point == std::string::npos || point + 2 == number.size()) << text;
                         EXPECT_NEAR(std::stod(number), amount, 0.05 + 1e-9) << text;
 
@@ -120,12 +124,12 @@ TEST_P(WaterAmountTexts, AsAReaderSeesThem) {
         {"en", WaterUnit::cup, 1.07, "1.1 cups"},       {"en", WaterUnit::cup, 1.04, "1 cup"},
         {"en", WaterUnit::cup, 0.96, "1 cup"},          {"en", WaterUnit::flOz, 0.96, "1 ounce"},
         {"en", WaterUnit::ml, 1.1, "1.1 milliliters"},  {"en", WaterUnit::cup, 5.1, "5.1 cups"},
-        {"pl", WaterUnit::cup, 1.07, "1.1 szklanki"},   {"pl", WaterUnit::cup, 1.04, "1 szklanka"},
-        {"pl", WaterUnit::cup, 5.04, "5 szklanek"},     {"pl", WaterUnit::cup, 4.93, "4.9 szklanki"},
-        {"pl", WaterUnit::cup, 21.96, "22 szklanki"},   {"pl", WaterUnit::ml, 250.9, "250.9 mililitra"},
-        {"ru", WaterUnit::cup, 5.1, "5.1 стакана"},     {"ru", WaterUnit::cup, 5.04, "5 стаканов"},
-        {"ru", WaterUnit::cup, 1.07, "1.1 стакана"},    {"ru", WaterUnit::cup, 21.03, "21 стакан"},
-        {"ru", WaterUnit::flOz, 21.1, "21.1 унции"},
+        {"pl", WaterUnit::cup, 1.07, "1,1 szklanki"},   {"pl", WaterUnit::cup, 1.04, "1 szklanka"},
+        {"pl", WaterUnit::cup, 5.04, "5 szklanek"},     {"pl", WaterUnit::cup, 4.93, "4,9 szklanki"},
+        {"pl", WaterUnit::cup, 21.96, "22 szklanki"},   {"pl", WaterUnit::ml, 250.9, "250,9 mililitra"},
+        {"ru", WaterUnit::cup, 5.1, "5,1 стакана"},     {"ru", WaterUnit::cup, 5.04, "5 стаканов"},
+        {"ru", WaterUnit::cup, 1.07, "1,1 стакана"},    {"ru", WaterUnit::cup, 21.03, "21 стакан"},
+        {"ru", WaterUnit::flOz, 21.1, "21,1 унции"},
     };
     int checked = 0;
     for (const Case& c : cases) {

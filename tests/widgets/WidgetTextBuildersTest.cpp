@@ -217,9 +217,9 @@ TEST_F(WidgetTextBuilders, ConsumedTitleByUnit) {
 TEST_F(WidgetTextBuilders, PercentOfEnergySuffix) {
     auto s = snapshot();
     EXPECT_EQ(percentOfEnergySuffix(s, NutrientType::calories), "");
-    EXPECT_EQ(percentOfEnergySuffix(s, NutrientType::protein), "% of calories");
+    EXPECT_EQ(percentOfEnergySuffix(s, NutrientType::protein), " of calories");
     s.settings.energyUnit = EnergyUnit::kJ;
-    EXPECT_EQ(percentOfEnergySuffix(s, NutrientType::fat), "% of energy");
+    EXPECT_EQ(percentOfEnergySuffix(s, NutrientType::fat), " of energy");
 }
 
 TEST_F(WidgetTextBuilders, TimeOfDayInTheRecordedZone) {

@@ -9,7 +9,8 @@
 //     {"ring": {"segments": [[0, 0.3], [0.3, 0.55]], "overload": 0, "track": "WaterEmptyLine",
 //               "segment": "Water", "centre": {"big": {"title": "Water", "eaten": "1.2 l",
 //               "left": "0.8 l", "eatenText": "drunk", "leftText": "left", "percents": 60,
-//               "percentsText": "% of goal"}}}}}
+//               "percentsText": " of goal"}}}}}
+//   ("percentsText" is the words after the percent; the sign goes where the language puts it.)
 //
 // Views: "ring" (with "centre" one of the centre views below, default none), "line" ({"pct",
 // "value", "timer", "describe", "lineWidth", "progress", "background"}), "small" [title,
