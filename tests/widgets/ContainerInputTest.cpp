@@ -5,6 +5,7 @@
 #include "ExtensionHarness.h"
 
 #include "platform/foundation/TextEncoding.h"
+#include "tests/support/TempDir.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -148,6 +149,41 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
         ASSERT_EQ(answer.status, 0) << answer.err;
         EXPECT_EQ(answer.body(), expected.body());
     }
+}
+
+// The harness clears a test's folder, whatever modes the test left in it, without changing what
+// the links planted there name: files and folders outside it keep their modes, however deep the
+// link lies and however closed its folder was.
+TEST_F(ContainerInputTest, ClearingTheFolderLeavesWhatItsLinksNameAlone) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir outside;
+    const auto file = outside / "file", folder = outside / "folder";
+    std::ofstream(file) << "outside";
+    fs::create_directory(folder);
+    struct Target {
+        fs::path path;
+        fs::perms mode;
+    };
+    const Target targets[] = {{file, fs::perms(0400)}, {folder, fs::perms(0500)}, {outside.path(), fs::perms(0700)}};
+    for (const auto& t : targets) fs::permissions(t.path, t.mode);
+
+    const auto closed = dir_ / "container" / "Documents";
+    fs::create_directories(closed);
+    for (const auto& at : {dir_, dir_ / "container", closed}) {
+        fs::create_symlink(file, at / "to-file");
+        fs::create_symlink(folder, at / "to-folder");
+        fs::create_symlink(outside.path(), at / "to-outside");
+    }
+    fs::permissions(closed, fs::perms::none);
+    fs::permissions(dir_ / "container", fs::perms(0500));
+
+    TearDown();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_)));
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.path.string());
+        EXPECT_EQ(fs::status(t.path).permissions(), t.mode);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // The requests answered over every mutated store.

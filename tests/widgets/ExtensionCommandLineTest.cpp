@@ -121,8 +121,12 @@ TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouc
     std::vector<std::filesystem::path> all = {readOnly};
     for (auto& e : std::filesystem::recursive_directory_iterator(readOnly)) all.push_back(e.path());
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        auto perms = std::filesystem::is_directory(*it) ? std::filesystem::perms(0555) : std::filesystem::perms(0444);
-        std::filesystem::permissions(*it, perms);
+        // Only what the seeding made: a link is neither changed nor followed.
+        const auto type = std::filesystem::symlink_status(*it).type();
+        if (type == std::filesystem::file_type::symlink) continue;
+        auto perms = type == std::filesystem::file_type::directory ? std::filesystem::perms(0555)
+                                                                   : std::filesystem::perms(0444);
+        std::filesystem::permissions(*it, perms, std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow);
     }
     auto before = snapshotOfFiles(readOnly);
     for (const auto& request : everyRequest()) {
