@@ -221,7 +221,9 @@ TEST_F(DatastoreUtilityTest, DocumentsMadeByANeighbourCountsAsMade) {
         EXPECT_EQ(std::filesystem::exists(c.group), c.made);
         // A missing container is reported once; the default store may load or fail to.
         EXPECT_EQ(countLinesStartingWith(log.lines(), "Failed to create Documents directory: "), c.made ? 0u : 1u);
-        if (c.made) EXPECT_EQ(log.lines(), std::vector<std::string>{});
+        if (c.made) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{});
+        }
     }
 }
 
