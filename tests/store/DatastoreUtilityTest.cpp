@@ -219,9 +219,14 @@ TEST_F(DatastoreUtilityTest, DocumentsMadeByANeighbourCountsAsMade) {
         queries.reset();
         EXPECT_EQ(std::filesystem::is_directory(c.group / "Documents"), c.made);
         EXPECT_EQ(std::filesystem::exists(c.group), c.made);
-        // A missing container is reported once; the default store may load or fail to.
+        // A missing container is reported once; stores that are not there (the default one, or
+        // those of a Documents just made) are each reported as failing to load.
         EXPECT_EQ(countLinesStartingWith(log.lines(), "Failed to create Documents directory: "), c.made ? 0u : 1u);
-        if (c.made) {
+        EXPECT_EQ(countLinesStartingWith(log.lines(), "Failed to create Documents directory: ") +
+                      countLinesStartingWith(log.lines(), "Unresolved error "),
+                  log.lines().size());
+        // Stores that are there load without a word.
+        if (c.fasts > 0) {
             EXPECT_EQ(log.lines(), std::vector<std::string>{});
         }
     }
