@@ -397,10 +397,16 @@ TEST_F(ContainerInputTest, AFastGoalPastWhatTheTextsCanShowCountsAsAbsent) {
             auto a = askGuarded(container, request, 60);
             EXPECT_EQ(a.status, 0) << value << ", " << request[2] << ": " << a.err;
             EXPECT_EQ(a.err.find("runtime error"), std::string::npos) << value << ": " << a.err;
-            const json body = a.body();
-            if (request[0] == "snapshot") out.push_back(body["entry"]["data"]["fastingData"]);
-            else if (request[0] == "render") out.push_back(harness::readFile(body["entries"][0]["file"].get<std::string>()));
-            else out.push_back(body);
+            json body = a.body();  // not const: a missing member reads as null
+            if (request[0] == "snapshot") {
+                out.push_back(body["entry"]["data"]["fastingData"]);
+            } else if (request[0] == "render") {
+                const json file = body["entry"]["file"];
+                EXPECT_TRUE(file.is_string()) << body;
+                out.push_back(file.is_string() ? json(harness::readFile(file.get<std::string>())) : json());
+            } else {
+                out.push_back(body);
+            }
         }
         return out;
     };
