@@ -145,7 +145,12 @@ void DatastoreUtility::createPersistentContainer() {
         // A process that only reads adds Documents to a container that exists and nothing more:
         // a missing container is the host app's to make, not a folder to create on its behalf.
         const bool readingOnly = coredata::NSPersistentStore::opensExistingStoresForReadingOnly();
-        if (!fileManager.createDirectoryAtPath(documents, !readingOnly, &error)) {
+        // Another process reading the same container (the other extension, a second widget) may
+        // make the folder between the look and the creation: a folder that is there once the
+        // creation has failed counts as made.
+        bool isDirectory = false;
+        if (!fileManager.createDirectoryAtPath(documents, !readingOnly, &error) &&
+            !(fileManager.fileExistsAtPath(documents, &isDirectory) && isDirectory)) {
             NSLog("Failed to create Documents directory: %@", error);
             return;
         }

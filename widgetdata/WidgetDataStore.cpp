@@ -42,6 +42,19 @@ int64_t truncatedPercent(double percent) {
     return static_cast<int64_t>(percent);
 }
 
+// The longest goal a fast can have, in hours either way: the goal and the feeding window after it
+// (24 - goal) both still count, as seconds, in the 64 bits the widgets' timers show. A stored goal
+// beyond it (-1e300, -inf, a number past 64 bits) is no goal the texts could show: the record
+// counts as one without a goal.
+constexpr int64_t kLongestGoalHours = std::numeric_limits<int64_t>::max() / 3600 - 24;
+
+// The stored goal in whole hours, or nothing when it lies beyond kLongestGoalHours.
+std::optional<int64_t> goalHours(const NSNumber& goal) {
+    const int64_t hours = goal.integerValue();
+    if (hours > kLongestGoalHours || hours < -kLongestGoalHours) return std::nullopt;
+    return hours;
+}
+
 // The value of a fast record, or nothing when any attribute the selection needs is missing.
 struct JuskFastingMapped {
     std::string uuid;
@@ -62,7 +75,8 @@ struct JuskFastingMapped {
         auto startOffset = fasting->startDateOffset(), endOffset = fasting->endDateOffset();
         auto goal = fasting->fastGoal(), type = fasting->fastType();
         auto ended = fasting->isFastEnded(), trackingEnded = fasting->isFastTrackingEnded();
-        if (!uuid || !start || !end || !startOffset || !endOffset || !goal || !type || !ended || !trackingEnded) {
+        const auto hours = goal ? goalHours(goal) : std::nullopt;
+        if (!uuid || !start || !end || !startOffset || !endOffset || !hours || !type || !ended || !trackingEnded) {
             return std::nullopt;
         }
         return JuskFastingMapped{*uuid,
@@ -70,7 +84,7 @@ struct JuskFastingMapped {
                                  startOffset.floatValue(),
                                  *end,
                                  endOffset.floatValue(),
-                                 goal.integerValue(),
+                                 *hours,
                                  type.integerValue(),
                                  ended.boolValue(),
                                  trackingEnded.boolValue()};

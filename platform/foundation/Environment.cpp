@@ -16,8 +16,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file the C library reads for the zone of `TZ`: the value without a leading ':' ("Universal"
+// for an empty one), under TZDIR (else the system's zoneinfo folder) unless it is absolute.
+fs::path zoneFileOf(const char* tz) {
+    std::string name(tz[0] == ':' ? tz + 1 : tz);
+    if (name.empty()) name = "Universal";
+    if (name[0] == '/') return name;
+    const char* dir = std::getenv("TZDIR");
+    return fs::path(dir && *dir ? dir : "/usr/share/zoneinfo") / name;
+}
+
+// A `TZ` whose file is there but is not a regular file (a FIFO, a folder, a device) is ignored,
+// as an unknown zone is: the C library would open and read it when the host's zone is looked up
+// (ICU's detection starts there), and a FIFO would hold that read up for good. It is taken out
+// of the process's environment, so that nothing in this process reads it later either.
+void ignoreTZNamingNoFile() {
+    const char* env = std::getenv("TZ");
+    if (!env) return;
+    // The real file system, whatever the environment's: it is the C library that reads the file.
+    const FileStatus status = realFileSystem()->status(zoneFileOf(env));
+    if (status.exists() && !status.regular()) ::unsetenv("TZ");
+}
+
 // The zone of `TZ` when it names a known zone, else the host's, else UTC.
 std::string systemZoneName() {
+    ignoreTZNamingNoFile();
     if (const char* env = std::getenv("TZ"); env && *env) {
         std::string name(env[0] == ':' ? env + 1 : env);
         if (NSTimeZone::timeZoneWithName(name)) return name;

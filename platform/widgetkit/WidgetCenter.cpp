@@ -26,43 +26,45 @@ namespace {
 // The mutex lives in the environment, made on first use; copies of an environment share it, and a
 // test's fresh environment has its own.
 struct StateLock {
-    std::shared_ptr<std::mutex> mutex;
+    std::shared_ptr<std::timed_mutex> mutex;
 };
 
-std::shared_ptr<std::mutex> stateMutex() {
+std::shared_ptr<std::timed_mutex> stateMutex() {
     return foundation::Environment::current().updateSetting<StateLock>([](StateLock& lock) {
-        if (!lock.mutex) lock.mutex = std::make_shared<std::mutex>();
+        if (!lock.mutex) lock.mutex = std::make_shared<std::timed_mutex>();
         return lock.mutex;
     });
 }
 
-// How long an update waits for another process's lock while no other update lands: far longer
-// than any update takes, and short enough that a process that holds the lock and never lets go
-// costs a drawing little.
+// How long an update waits in all for the mutex and the lock file: far longer than any update
+// takes, so hosts drawing at once queue and each records its widgets, and short enough that a
+// holder that never lets go (or one that keeps replacing the file while it holds the lock) costs a
+// drawing little.
 constexpr std::chrono::milliseconds kLockWait{2000};
 
-// What tells one version of the state file from the next: every update replaces the file.
-struct FileVersion {
-    uint64_t inode = 0;
-    int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileVersion&) const = default;
+// Both locks of one update, taken by one deadline; `error` says why they are not held.
+struct UpdateLock {
+    std::shared_ptr<std::timed_mutex> mutex;
+    std::unique_lock<std::timed_mutex> thread;
+    std::unique_ptr<foundation::FileLock> file;
+    std::string error;
+    bool held() const { return thread.owns_lock() && file && file->held(); }
 };
 
-FileVersion versionOf(const std::string& path) {
-    const foundation::FileStatus status = foundation::currentFileSystem()->status(path);
-    if (!status.exists()) return {};
-    return {status.inode, status.modifiedNanoseconds};
-}
-
-// The state file's lock. Many hosts drawing at once queue for it, each update taking moments, so
-// the wait goes on while the file keeps changing; a holder under which nothing changes for
-// kLockWait is taken for one that never lets go, and the lock is reported busy.
-std::unique_ptr<foundation::FileLock> lockStateFile(const std::string& path) {
-    for (;;) {
-        const FileVersion before = versionOf(path);
-        auto lock = std::make_unique<foundation::FileLock>(path + ".lock", kLockWait);
-        if (lock->state() != foundation::FileLock::State::busy || versionOf(path) == before) return lock;
+UpdateLock lockForUpdate(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    UpdateLock lock;
+    lock.mutex = stateMutex();
+    lock.thread = std::unique_lock(*lock.mutex, deadline);
+    if (!lock.thread.owns_lock()) {
+        lock.error = "another update of this process holds " + path;
+        return lock;
     }
+    // What is left of the wait; none left still tries the lock once.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    lock.file = std::make_unique<foundation::FileLock>(path + ".lock", std::max(left, std::chrono::milliseconds(0)));
+    if (!lock.file->held()) lock.error = lock.file->error();
+    return lock;
 }
 
 struct State {
@@ -166,12 +168,10 @@ void WidgetCenter::setStateFilePath(std::optional<std::string> path) {
 }
 
 void WidgetCenter::reloadAllTimelines() {
-    const auto mutex = stateMutex();
-    std::lock_guard lock(*mutex);
     const std::string path = stateFilePath();
-    const auto fileLock = lockStateFile(path);
-    if (!fileLock->held()) {
-        foundation::NSLog("WidgetCenter: the reload is not recorded: %@", fileLock->error());
+    const auto lock = lockForUpdate(path);
+    if (!lock.held()) {
+        foundation::NSLog("WidgetCenter: the reload is not recorded: %@", lock.error);
         return;
     }
     std::string error;
@@ -200,12 +200,10 @@ void WidgetCenter::getCurrentConfigurations(const std::function<void(WidgetConfi
 bool WidgetCenter::addConfiguration(const WidgetInfo& info) { return addConfigurations({info}); }
 
 bool WidgetCenter::addConfigurations(const std::vector<WidgetInfo>& infos) {
-    const auto mutex = stateMutex();
-    std::lock_guard lock(*mutex);
     const std::string path = stateFilePath();
-    const auto fileLock = lockStateFile(path);
-    if (!fileLock->held()) {
-        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", fileLock->error());
+    const auto lock = lockForUpdate(path);
+    if (!lock.held()) {
+        foundation::NSLog("WidgetCenter: the drawn widgets are not recorded: %@", lock.error);
         return false;
     }
     std::string error;

@@ -5,8 +5,8 @@
 // instance; any thread, any number of processes: each call reads the file afresh; an update holds
 // an advisory lock on "<state file>.lock" while it reads, changes and replaces the file, and the
 // file is replaced whole (foundation's atomic write), so readers never see half of it. An update
-// waits for another process's lock while other updates land, and at most a bounded time while none
-// does (a holder that never lets go); past it the update is dropped with a log line.
+// waits at most two seconds in all for the other threads of its process and for another process's
+// lock, however busy the holder is; past it the update is dropped with a log line.
 // Nothing here creates a folder: without the container's parent the state is simply not written.
 #pragma once
 

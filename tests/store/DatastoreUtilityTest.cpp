@@ -1,8 +1,11 @@
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/ScopedVariables.h"
 
 #include "store/JuskDay.h"
 #include "store/JuskFasting.h"
 
+#include "platform/coredata/NSPersistentStore.h"
 #include "platform/coredata/NSPredicate.h"
 #include "platform/foundation/NSLog.h"
 
@@ -171,6 +174,62 @@ TEST_F(DatastoreUtilityTest, DocumentsThatCannotBeCreated) {
     }
     if (previous) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
+}
+
+// A process that only reads makes Documents in a container that exists, and a Documents that a
+// neighbour made between the look and the creation counts as made: the container's stores are
+// tried, with nothing logged. A missing container is left missing, with one line, and the
+// platform's default store stands in.
+TEST_F(DatastoreUtilityTest, DocumentsMadeByANeighbourCountsAsMade) {
+    testsupport::TempDir dataHome;
+    testsupport::ScopedVariables variables;
+    variables.set("XDG_DATA_HOME", dataHome.path().c_str());
+    coredata::NSPersistentStore::setOpensExistingStoresForReadingOnly(true);
+    seedOrFail(fastings(1));
+    std::filesystem::create_directories(scratch / "without-documents");
+
+    struct Case {
+        const char* what;
+        std::filesystem::path group;
+        bool raced;     // the first look at Documents finds nothing, though it is there
+        bool made;      // the stores are described in the group's Documents
+        size_t fasts;   // what the queries read
+    };
+    const Case cases[] = {
+        {"container missing", scratch / "missing", false, false, 0},
+        {"container without Documents", scratch / "without-documents", false, true, 0},
+        {"Documents appearing between the look and the creation", container.path(), true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        foundation::NSFileManager::defaultManager().setContainerOverride(c.group);
+        auto files = testsupport::FaultyFileSystem::install();
+        if (c.raced) files->failOnce(testsupport::FaultyFileSystem::Operation::status, c.group / "Documents", ENOENT);
+        LogCapture log;
+        auto queries = openQueries();
+        const auto& d = queries->datastoreUtility()->persistentContainer()->persistentStoreDescriptions();
+        if (c.made) {
+            ASSERT_EQ(d.size(), 2u);
+            EXPECT_EQ(d[0].URL(), (c.group / "Documents" / "JuskLocal.sqlite").string());
+            EXPECT_EQ(d[1].URL(), (c.group / "Documents" / "Jusk.sqlite").string());
+        } else {
+            EXPECT_EQ(d.size(), 1u);
+        }
+        EXPECT_EQ(queries->getNonCompleteFastings().size(), c.fasts);
+        queries.reset();
+        EXPECT_EQ(std::filesystem::is_directory(c.group / "Documents"), c.made);
+        EXPECT_EQ(std::filesystem::exists(c.group), c.made);
+        // A missing container is reported once; stores that are not there (the default one, or
+        // those of a Documents just made) are each reported as failing to load.
+        EXPECT_EQ(countLinesStartingWith(log.lines(), "Failed to create Documents directory: "), c.made ? 0u : 1u);
+        EXPECT_EQ(countLinesStartingWith(log.lines(), "Failed to create Documents directory: ") +
+                      countLinesStartingWith(log.lines(), "Unresolved error "),
+                  log.lines().size());
+        // Stores that are there load without a word.
+        if (c.fasts > 0) {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{});
+        }
+    }
 }
 
 // A damaged cloud store: one line, the queries answer empty, and the local store still works.

@@ -32,7 +32,13 @@ public:
     // lock busy); an empty path means every path.
     void fail(Operation operation, std::filesystem::path path, int err) {
         std::lock_guard lock(mutex_);
-        faults_.push_back({operation, std::move(path), err});
+        faults_.push_back({operation, std::move(path), err, -1});
+    }
+    // The same for the next call only: the one after it reaches the real file system (a file that
+    // another process makes or removes between two looks).
+    void failOnce(Operation operation, std::filesystem::path path, int err) {
+        std::lock_guard lock(mutex_);
+        faults_.push_back({operation, std::move(path), err, 1});
     }
 
     foundation::FileContents readFile(const std::filesystem::path& path, size_t maxBytes) override {
@@ -84,12 +90,16 @@ private:
         Operation operation;
         std::filesystem::path path;
         int err;
+        int remaining;  // calls it still fails; -1 for every call
     };
 
-    int faultFor(Operation operation, const std::filesystem::path& path) const {
+    int faultFor(Operation operation, const std::filesystem::path& path) {
         std::lock_guard lock(mutex_);
-        for (const Fault& f : faults_) {
-            if (f.operation == operation && (f.path.empty() || f.path == path)) return f.err;
+        for (Fault& f : faults_) {
+            if (f.operation == operation && f.remaining != 0 && (f.path.empty() || f.path == path)) {
+                if (f.remaining > 0) --f.remaining;
+                return f.err;
+            }
         }
         return 0;
     }

@@ -5,9 +5,13 @@
 #include "ExtensionHarness.h"
 
 #include "platform/foundation/TextEncoding.h"
+#include "tests/support/TempDir.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -148,6 +152,41 @@ TEST_F(ContainerInputTest, SettingsAndDefaultsThatAreNotFilesGiveTheDefaults) {
         ASSERT_EQ(answer.status, 0) << answer.err;
         EXPECT_EQ(answer.body(), expected.body());
     }
+}
+
+// The harness clears a test's folder, whatever modes the test left in it, without changing what
+// the links planted there name: files and folders outside it keep their modes, however deep the
+// link lies and however closed its folder was.
+TEST_F(ContainerInputTest, ClearingTheFolderLeavesWhatItsLinksNameAlone) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir outside;
+    const auto file = outside / "file", folder = outside / "folder";
+    std::ofstream(file) << "outside";
+    fs::create_directory(folder);
+    struct Target {
+        fs::path path;
+        fs::perms mode;
+    };
+    const Target targets[] = {{file, fs::perms(0400)}, {folder, fs::perms(0500)}, {outside.path(), fs::perms(0700)}};
+    for (const auto& t : targets) fs::permissions(t.path, t.mode);
+
+    const auto closed = dir_ / "container" / "Documents";
+    fs::create_directories(closed);
+    for (const auto& at : {dir_, dir_ / "container", closed}) {
+        fs::create_symlink(file, at / "to-file");
+        fs::create_symlink(folder, at / "to-folder");
+        fs::create_symlink(outside.path(), at / "to-outside");
+    }
+    fs::permissions(closed, fs::perms::none);
+    fs::permissions(dir_ / "container", fs::perms(0500));
+
+    TearDown();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_)));
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.path.string());
+        EXPECT_EQ(fs::status(t.path).permissions(), t.mode);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 // The requests answered over every mutated store.
@@ -320,6 +359,193 @@ TEST_F(ContainerInputTest, FastsDatedFarOutOfRangeAnswerAndDraw) {
                 EXPECT_EQ(a.status, 0) << what << ", " << request[2] << ": " << a.err;
                 EXPECT_EQ(a.err.find("runtime error"), std::string::npos) << what << ": " << a.err;
             }
+        }
+    }
+}
+
+// A fast that has ended, its eating window still tracked, with a goal that no text can show (one
+// whose hours pass what the timers count in 64 bits of seconds, or one that is not finite): the
+// fast counts as one without a goal, so the widgets show what they show without it (the fast
+// before it), and nothing is computed out of range. Goals within that range are shown as stored.
+TEST_F(ContainerInputTest, AFastGoalPastWhatTheTextsCanShowCountsAsAbsent) {
+    auto d = harness::baseDescription();
+    d["defaults"]["kJuskFastingWidget"] = true;
+    d["store"]["JuskFasting"] = json::parse(R"([
+        {"uuid": "X-1", "startDate": "today-1 08:00", "endDate": "today-1 20:00", "isFastEnded": true,
+         "isFastTrackingEnded": true, "fastGoal": 12, "fastType": 1, "startDateOffset": 0, "endDateOffset": 0},
+        {"uuid": "X-2", "startDate": "today 00:00", "endDate": "today 10:00", "isFastEnded": true,
+         "isFastTrackingEnded": false, "fastGoal": 16, "fastType": 1, "startDateOffset": 0, "endDateOffset": 0}])");
+    const auto seeded = seed(d);
+    const auto drawn = dir_ / "drawn";
+    const std::vector<std::vector<std::string>> requests = {
+        {"snapshot", "--kind", "FourCirclesWidget"},
+        {"timeline", "--kind", "FastingWidget", "--family", "medium"},
+        {"render", "--kind", "FastingWidget", "--family", "medium", "--format", "tree", "--request", "snapshot",
+         "--out", drawn.string()},
+        {"render", "--kind", "OneCircleWidget", "--intent", "fasting", "--format", "tree", "--request", "snapshot",
+         "--out", drawn.string()},
+    };
+    // What each request shows over the container with the goal `value` (SQL): the JSON answer, or
+    // for a drawing the text dump drawn. The first is the snapshot's fasting data.
+    int n = 0;
+    auto shown = [&](const std::string& value) {
+        const auto container = dir_ / ("goal-" + std::to_string(n++));
+        std::filesystem::copy(seeded, container, std::filesystem::copy_options::recursive);
+        EXPECT_EQ(changeStores(container, "UPDATE ZJUSKFASTING SET ZFASTGOAL = " + value + " WHERE ZUUID = 'X-2'"), 1);
+        std::vector<json> out;
+        for (const auto& request : requests) {
+            auto a = askGuarded(container, request, 60);
+            EXPECT_EQ(a.status, 0) << value << ", " << request[2] << ": " << a.err;
+            EXPECT_EQ(a.err.find("runtime error"), std::string::npos) << value << ": " << a.err;
+            json body = a.body();  // not const: a missing member reads as null
+            if (request[0] == "snapshot") {
+                out.push_back(body["entry"]["data"]["fastingData"]);
+            } else if (request[0] == "render") {
+                const json file = body["entry"]["file"];
+                EXPECT_TRUE(file.is_string()) << body;
+                out.push_back(file.is_string() ? json(harness::readFile(file.get<std::string>())) : json());
+            } else {
+                out.push_back(body);
+            }
+        }
+        return out;
+    };
+    const auto absent = shown("NULL");
+    ASSERT_EQ(absent[0]["isFeeding"], false);  // the fast before, shown as ended
+
+    struct Case {
+        const char* value;
+        std::optional<int64_t> goal;  // of the eating window shown; nothing: as without a goal
+    };
+    const Case cases[] = {
+        {"16", 8},
+        {"-1000000000000000", 1000000000000024},
+        {"2562047788015191", -2562047788015167},
+        {"-1e300", std::nullopt},
+        {"-9.22e18", std::nullopt},
+        {"9.3e18", std::nullopt},
+        {"-2562047788015192", std::nullopt},
+        {"'-1e999'", std::nullopt},
+        {"'1e999'", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto got = shown(c.value);
+        if (c.goal) {
+            EXPECT_EQ(got[0]["isFeeding"], true);
+            EXPECT_EQ(got[0]["goal"], *c.goal);
+            EXPECT_NE(got, absent);
+        } else {
+            EXPECT_EQ(got, absent);
+        }
+    }
+}
+
+// Sets, in every entity table of the container's cloud store, each column that `chosen` picks (by
+// its declared type and name) to `value` (SQL); returns how many rows changed.
+int setColumns(const std::filesystem::path& container,
+               const std::function<bool(const std::string& type, const std::string& column)>& chosen,
+               const std::string& value) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((container / "Documents" / kCloud).c_str(), &db), SQLITE_OK);
+    std::vector<std::pair<std::string, std::string>> columns;  // table, column
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT m.name, c.type, c.name FROM sqlite_master m, pragma_table_info(m.name) c "
+                      "WHERE m.type = 'table' AND m.name GLOB 'Z[A-Z]*'";
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        if (chosen(text(1), text(2))) columns.emplace_back(text(0), text(2));
+    }
+    sqlite3_finalize(st);
+    int changed = 0;
+    for (const auto& [table, column] : columns) {
+        const std::string update = "UPDATE " + table + " SET " + column + " = " + value;
+        EXPECT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << update;
+        changed += sqlite3_changes(db);
+    }
+    sqlite3_close(db);
+    return changed;
+}
+
+// Every number the host app stores, set past any range a widget computes in: the real-valued
+// attributes of every record, the whole-number attributes the widgets read, and the numbers of
+// the settings file, each to a value near the end of the 64-bit integers, far past it, or not
+// finite, also with the last fast ended and its eating window tracked. Every widget in every
+// family, option and appearance is drawn (the gallery), and nothing is computed out of range: a
+// sanitizer build stops on an integer overflow or a conversion out of range.
+TEST_F(ContainerInputTest, StoredNumbersPastEveryRangeAnswerAndDraw) {
+    const auto description = harness::sampleDescription();
+    const auto seeded = seed(description);
+    const auto drawn = [&](const std::filesystem::path& container) {
+        return askGuarded(container, {"gallery", "--scale", "1", "--out", (dir_ / "gallery").string()}, 300);
+    };
+    const auto intact = drawn(seeded);
+    ASSERT_EQ(intact.status, 0) << intact.err;
+    const size_t pictures = intact.body()["pictures"].size();
+    ASSERT_GT(pictures, 0u);
+
+    const std::string tracked = "UPDATE ZJUSKFASTING SET ZISFASTENDED = 1, ZISFASTTRACKINGENDED = 0";
+    const std::set<std::string> integers = {"ZDAILYBREAKDOWN", "ZINDEXINDAY", "ZORDER", "ZUNITENUM",
+                                            "ZCHOOSENSUBUNITENUM", "ZFASTTYPE", "ZBREAKDOWNCOUNT", "ZSTEPCOUNTHK",
+                                            "ZCURRENTVERSION", "ZVISIBLEDAYINDEX", "ZIDENTIFIER", "ZFATSECRETID"};
+    struct Variant {
+        const char* what;
+        std::function<void(const std::filesystem::path&, const std::string&)> change;
+    };
+    auto reals = [](const std::string& type, const std::string& column) {
+        return type == "FLOAT" && column != "ZFASTGOAL";
+    };
+    const Variant variants[] = {
+        {"every real but the fast's goal", [&](const auto& c, const auto& v) { EXPECT_GT(setColumns(c, reals, v), 0); }},
+        {"every real but the goal, the eating window tracked",
+         [&](const auto& c, const auto& v) {
+             EXPECT_GT(setColumns(c, reals, v), 0);
+             EXPECT_GT(changeStores(c, tracked, kCloud), 0);
+         }},
+        {"the goal, the eating window tracked",
+         [&](const auto& c, const auto& v) { EXPECT_GT(changeStores(c, tracked + ", ZFASTGOAL = " + v, kCloud), 0); }},
+        {"the whole numbers read",
+         [&](const auto& c, const auto& v) {
+             EXPECT_GT(setColumns(
+                           c, [&](const auto& type, const auto& column) { return type == "INTEGER" && integers.count(column); },
+                           v),
+                       0);
+         }},
+    };
+    struct Value {
+        const char* sql;
+        std::optional<double> number;  // the same in the settings file, where it can be written
+    };
+    const Value values[] = {
+        {"-9.22e18", -9.22e18},
+        {"1e300", 1e300},
+        {"'1e999'", std::nullopt},
+        {"'-1e999'", std::nullopt},
+    };
+    int n = 0;
+    for (const Value& value : values) {
+        SCOPED_TRACE(value.sql);
+        std::vector<std::filesystem::path> containers;
+        for (const Variant& variant : variants) {
+            SCOPED_TRACE(variant.what);
+            containers.push_back(dir_ / ("numbers-" + std::to_string(n++)));
+            std::filesystem::copy(seeded, containers.back(), std::filesystem::copy_options::recursive);
+            variant.change(containers.back(), value.sql);
+        }
+        if (value.number) {
+            auto d = description;
+            for (auto& [key, setting] : d["settings"].items()) {
+                if (setting.is_number()) setting = *value.number;
+            }
+            containers.push_back(seed(d));
+        }
+        for (const auto& container : containers) {
+            SCOPED_TRACE(container.filename().string());
+            const auto a = drawn(container);
+            ASSERT_EQ(a.status, 0) << a.err;
+            EXPECT_EQ(a.err.find("runtime error"), std::string::npos) << a.err;
+            EXPECT_EQ(a.body()["pictures"].size(), pictures);
         }
     }
 }

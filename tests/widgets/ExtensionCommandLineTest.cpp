@@ -11,6 +11,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 namespace {
 
 using harness::json;
@@ -122,8 +124,12 @@ TEST_F(ExtensionCommandLineTest, AReadOnlyContainerAnswersTheSameAndIsLeftUntouc
     std::vector<std::filesystem::path> all = {readOnly};
     for (auto& e : std::filesystem::recursive_directory_iterator(readOnly)) all.push_back(e.path());
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        auto perms = std::filesystem::is_directory(*it) ? std::filesystem::perms(0555) : std::filesystem::perms(0444);
-        std::filesystem::permissions(*it, perms);
+        // Only what the seeding made: a link is neither changed nor followed.
+        const auto type = std::filesystem::symlink_status(*it).type();
+        if (type == std::filesystem::file_type::symlink) continue;
+        auto perms = type == std::filesystem::file_type::directory ? std::filesystem::perms(0555)
+                                                                   : std::filesystem::perms(0444);
+        std::filesystem::permissions(*it, perms, std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow);
     }
     auto before = snapshotOfFiles(readOnly);
     for (const auto& request : everyRequest()) {
@@ -269,6 +275,53 @@ TEST_F(ExtensionCommandLineTest, EveryWidgetDrawsToSVG) {
                 EXPECT_NE(svg.find("</svg>"), std::string::npos) << what;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A `TZ` (without --tz) whose file is there but is not a regular file is ignored: the answer is
+// that of the host's zone, as without `TZ`, and comes at once. A FIFO among them would hold the
+// zone lookup up for good, so each request is stopped (status 124) if it takes too long.
+TEST_F(ExtensionCommandLineTest, ATZNamingNoRegularFileIsIgnored) {
+    const auto container = seed(harness::sampleDescription());
+    const auto fifo = dir_ / "zone-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir_ / "zone-link");
+    const std::vector<std::string> request = {"timeline", "--kind", "FastingWidget", "--family", "medium",
+                                              "--container", container.string(), "--now", harness::kNow,
+                                              "--lang", "en"};
+    // `env` runs the extension with the variables given, TZ and TZDIR first taken away.
+    auto askWith = [&](const std::vector<std::string>& variables) {
+        std::vector<std::string> args = {"20", "/usr/bin/env", "-u", "TZ", "-u", "TZDIR"};
+        args.insert(args.end(), variables.begin(), variables.end());
+        args.push_back(extension().string());
+        args.insert(args.end(), request.begin(), request.end());
+        return runProgram("/usr/bin/timeout", args);
+    };
+    const auto host = askWith({});
+    ASSERT_EQ(host.status, 0) << host.err;
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> variables;
+    };
+    const Case cases[] = {
+        {"a FIFO", {"TZ=" + fifo.string()}},
+        {"a FIFO after ':'", {"TZ=:" + fifo.string()}},
+        {"a link to a FIFO", {"TZ=" + (dir_ / "zone-link").string()}},
+        {"a FIFO in TZDIR", {"TZDIR=" + dir_.string(), "TZ=zone-fifo"}},
+        {"a FIFO from the zoneinfo folder", {"TZ=../../.." + fifo.string()}},
+        {"a folder", {"TZ=" + dir_.string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto a = askWith(c.variables);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.body(), host.body());
+        EXPECT_EQ(a.programErr(), host.programErr());
     }
 }
 

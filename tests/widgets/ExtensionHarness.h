@@ -27,6 +27,28 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
+// Gives the owner every permission on `dir` and on what lies under it, so that a test's folder can
+// be removed whatever modes the test left. Links are neither changed nor followed: a test plants
+// links to devices and to files outside its folder, and those stay exactly as they were.
+inline void restoreOwnerAccess(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    auto grant = [](const fs::path& p) {
+        std::error_code ec;
+        if (fs::symlink_status(p, ec).type() != fs::file_type::directory &&
+            fs::symlink_status(p, ec).type() != fs::file_type::regular)
+            return;
+        // nofollow as well: a path swapped for a link after the look is still not followed.
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
+    };
+    grant(dir);
+    std::error_code ec;
+    if (fs::symlink_status(dir, ec).type() != fs::file_type::directory) return;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        grant(it->path());
+    }
+}
+
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -62,11 +84,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec)) {
-            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        }
+        restoreOwnerAccess(dir_);
         std::filesystem::remove_all(dir_, ec);
     }
 

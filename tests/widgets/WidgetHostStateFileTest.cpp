@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using harness::json;
@@ -97,6 +101,52 @@ TEST_F(WidgetHostStateFileTest, ALockHeldElsewhereCostsABoundedWaitNotTheDrawing
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_TRUE(a.programErr().empty()) << a.err;
     EXPECT_EQ(installed(container).size(), 1u);
+}
+
+// Another process holds the lock and keeps replacing the state file, as a busy host would: the
+// whole wait is still bounded (two seconds), after which the drawing is answered without being
+// recorded, with one log line. The holder lets go after a while, so that a wait that is not
+// bounded shows as a slow answer rather than a hang.
+TEST_F(WidgetHostStateFileTest, AHolderThatKeepsReplacingTheStateFileCostsTheSameBoundedWait) {
+    auto container = seed(harness::baseDescription());
+    const std::string state = container.string() + ".widgets.json";
+    const std::string lockPath = state + ".lock";
+    // What an answer costs without any wait.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(askGuarded(container, render(), 60).status, 0);
+    const auto unhindered = std::chrono::steady_clock::now() - started;
+    std::filesystem::remove(state);
+
+    const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread holder([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int n = 0; !done && std::chrono::steady_clock::now() < until; ++n) {
+            const std::string next = state + ".next";
+            std::ofstream(next) << R"({"widgets": [], "version": )" << n << "}";
+            std::filesystem::rename(next, state);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    started = std::chrono::steady_clock::now();
+    auto a = askGuarded(container, render(), 60);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    done = true;
+    holder.join();
+    ::close(held);
+
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_FALSE(a.body().is_null());
+    auto logged = lines(a.programErr());
+    ASSERT_EQ(logged.size(), 1u) << a.err;
+    EXPECT_NE(logged[0].find("not recorded"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find(lockPath), std::string::npos) << logged[0];
+    EXPECT_EQ(installed(container), json::array());
+    // Two seconds of waiting, with room for a loaded machine.
+    EXPECT_LT(waited, unhindered + std::chrono::seconds(6))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 }
 
 }  // namespace
