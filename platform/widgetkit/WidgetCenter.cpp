@@ -36,11 +36,6 @@ std::shared_ptr<std::timed_mutex> stateMutex() {
     });
 }
 
-// How long an update waits in all for the mutex and the lock file: far longer than any update
-// takes, so hosts drawing at once queue and each records its widgets, and short enough that a
-// holder that never lets go (or one that keeps replacing the file while it holds the lock) costs a
-// drawing little.
-constexpr std::chrono::milliseconds kLockWait{2000};
 
 // Both locks of one update, taken by one deadline; `error` says why they are not held.
 struct UpdateLock {
@@ -52,7 +47,7 @@ struct UpdateLock {
 };
 
 UpdateLock lockForUpdate(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    const auto deadline = std::chrono::steady_clock::now() + WidgetCenter::kLockWait;
     UpdateLock lock;
     lock.mutex = stateMutex();
     lock.thread = std::unique_lock(*lock.mutex, deadline);

@@ -5,7 +5,7 @@
 // instance; any thread, any number of processes: each call reads the file afresh; an update holds
 // an advisory lock on "<state file>.lock" while it reads, changes and replaces the file, and the
 // file is replaced whole (foundation's atomic write), so readers never see half of it. An update
-// waits at most two seconds in all for the other threads of its process and for another process's
+// waits at most kLockWait in all for the other threads of its process and for another process's
 // lock, however busy the holder is; past it the update is dropped with a log line.
 // Nothing here creates a folder: without the container's parent the state is simply not written.
 #pragma once
@@ -13,6 +13,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/widgetkit/WidgetFamily.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ struct WidgetConfigurationsResult {
 
 class WidgetCenter {
 public:
+    // How long an update waits in all for the mutex and the lock file: far longer than an update
+    // takes, so that many hosts drawing at once on a loaded machine queue and each records its
+    // widgets, and short enough that a holder that never lets go (or one that keeps replacing the
+    // file while it holds the lock) costs a drawing a bounded wait.
+    static constexpr std::chrono::milliseconds kLockWait{10000};
+
     static WidgetCenter& shared();
 
     // Asks the host to reload every timeline of the extension's widgets; returns at once.

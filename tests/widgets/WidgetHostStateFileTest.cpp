@@ -2,6 +2,7 @@
 // the container whatever way its path is written, never written or locked through a planted link,
 // and a lock held by another process costs a bounded wait, not the drawing.
 #include "ExtensionHarness.h"
+#include "platform/widgetkit/WidgetCenter.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -104,8 +105,8 @@ TEST_F(WidgetHostStateFileTest, ALockHeldElsewhereCostsABoundedWaitNotTheDrawing
 }
 
 // Another process holds the lock and keeps replacing the state file, as a busy host would: the
-// whole wait is still bounded (two seconds), after which the drawing is answered without being
-// recorded, with one log line. The holder lets go after a while, so that a wait that is not
+// whole wait is still bounded (WidgetCenter::kLockWait), after which the drawing is answered
+// without being recorded, with one log line. The holder lets go after a while, so that a wait that is not
 // bounded shows as a slow answer rather than a hang.
 TEST_F(WidgetHostStateFileTest, AHolderThatKeepsReplacingTheStateFileCostsTheSameBoundedWait) {
     auto container = seed(harness::baseDescription());
@@ -122,7 +123,7 @@ TEST_F(WidgetHostStateFileTest, AHolderThatKeepsReplacingTheStateFileCostsTheSam
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::atomic<bool> done{false};
     std::thread holder([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + widgetkit::WidgetCenter::kLockWait * 4;
         for (int n = 0; !done && std::chrono::steady_clock::now() < until; ++n) {
             const std::string next = state + ".next";
             std::ofstream(next) << R"({"widgets": [], "version": )" << n << "}";
@@ -144,8 +145,9 @@ TEST_F(WidgetHostStateFileTest, AHolderThatKeepsReplacingTheStateFileCostsTheSam
     EXPECT_NE(logged[0].find("not recorded"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find(lockPath), std::string::npos) << logged[0];
     EXPECT_EQ(installed(container), json::array());
-    // Two seconds of waiting, with room for a loaded machine.
-    EXPECT_LT(waited, unhindered + std::chrono::seconds(6))
+    // The bound, with room for a loaded machine, and well before the holder lets go.
+    EXPECT_GE(waited, widgetkit::WidgetCenter::kLockWait);
+    EXPECT_LT(waited, unhindered + widgetkit::WidgetCenter::kLockWait + std::chrono::seconds(8))
         << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 }
 
