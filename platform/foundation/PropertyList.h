@@ -1,5 +1,5 @@
 // Property lists: the value tree (booleans, integers from -2^63 to 2^64-1, reals, strings, data,
-// dates, arrays, dictionaries ordered by key, and the object references of keyed archives) and their files, read in XML (UTF-8 or UTF-16) or
+// dates, arrays, dictionaries ordered by key, and the object references of keyed archives) and their files, read in XML (UTF-8, UTF-16 or UTF-32) or
 // binary form and written atomically. Reading never throws and never trusts its input: malformed,
 // truncated or empty data gives nothing and an error text, every string read is valid UTF-8, and
 // what a read builds stays in proportion to the bytes it was given. Values are plain; any thread.

@@ -166,7 +166,7 @@ private:
     }
 
     bool text(std::string s, PropertyList& out) {
-        if (!budget_.bytes(s.size())) return tooLarge();
+        if (!budget_.text(s.size())) return tooLarge();
         out = PropertyList(std::move(s));
         return true;
     }

@@ -6,6 +6,8 @@
 #include <expat.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <limits>
@@ -143,44 +145,86 @@ std::optional<double> parseXMLReal(std::string_view s) {
     return v;
 }
 
-// Base64, with any XML white space between the characters (the platform breaks long data into
-// lines); '=' padding ends it.
-std::optional<PropertyList::Data> decodeBase64(std::string_view s) {
-    PropertyList::Data out;
-    out.reserve(s.size() / 4 * 3);
-    uint32_t bits = 0;
-    int count = 0;
-    bool padded = false;
-    for (char c : s) {
-        if (isXMLSpace(c)) continue;
-        if (c == '=') {
-            padded = true;
-            continue;
+// Base64, decoded as its text arrives, with any XML white space between the characters (the
+// platform breaks long data into lines); '=' padding ends it.
+class Base64Decoder {
+public:
+    // The bytes of the next piece of text onto `out`, whose room the caller has made (three bytes
+    // for each four characters, and three more); false when the text is no base64.
+    bool add(std::string_view s, PropertyList::Data& out) {
+        const size_t start = out.size();
+        out.resize(start + (s.size() + static_cast<size_t>(count_)) / 4 * 3);
+        uint8_t* const first = out.data() + start;
+        uint8_t* o = first;
+        const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+        const uint8_t* const end = p + s.size();
+        while (p != end) {
+            // Whole groups of four characters at once, the common case.
+            if (count_ == 0 && !padded_ && end - p >= 4) {
+                const int8_t a = kValues[p[0]], b = kValues[p[1]], c = kValues[p[2]], d = kValues[p[3]];
+                if ((a | b | c | d) >= 0) {
+                    const uint32_t bits = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 |
+                                          static_cast<uint32_t>(c) << 6 | static_cast<uint32_t>(d);
+                    o[0] = static_cast<uint8_t>(bits >> 16);
+                    o[1] = static_cast<uint8_t>(bits >> 8);
+                    o[2] = static_cast<uint8_t>(bits);
+                    o += 3;
+                    p += 4;
+                    continue;
+                }
+            }
+            const int8_t v = kValues[*p++];
+            if (v >= 0) {
+                if (padded_) return false;
+                bits_ = bits_ << 6 | static_cast<uint32_t>(v);
+                if (++count_ == 4) {
+                    o[0] = static_cast<uint8_t>(bits_ >> 16);
+                    o[1] = static_cast<uint8_t>(bits_ >> 8);
+                    o[2] = static_cast<uint8_t>(bits_);
+                    o += 3;
+                    bits_ = 0;
+                    count_ = 0;
+                }
+            } else if (v == kPadding) {
+                padded_ = true;
+            } else if (v != kSpace) {
+                return false;
+            }
         }
-        if (padded) return std::nullopt;
-        uint32_t v;
-        if (c >= 'A' && c <= 'Z') v = static_cast<uint32_t>(c - 'A');
-        else if (c >= 'a' && c <= 'z') v = static_cast<uint32_t>(c - 'a' + 26);
-        else if (isDigit(c)) v = static_cast<uint32_t>(c - '0' + 52);
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else return std::nullopt;
-        bits = bits << 6 | v;
-        if (++count == 4) {
-            out.push_back(static_cast<uint8_t>(bits >> 16));
-            out.push_back(static_cast<uint8_t>(bits >> 8));
-            out.push_back(static_cast<uint8_t>(bits));
-            bits = 0;
-            count = 0;
+        out.resize(start + static_cast<size_t>(o - first));
+        return true;
+    }
+    // The bytes of a last group of two or three characters.
+    void finish(PropertyList::Data& out) {
+        if (count_ == 2) out.push_back(static_cast<uint8_t>(bits_ >> 4));
+        if (count_ == 3) {
+            out.push_back(static_cast<uint8_t>(bits_ >> 10));
+            out.push_back(static_cast<uint8_t>(bits_ >> 2));
         }
+        bits_ = 0;
+        count_ = 0;
     }
-    if (count == 2) out.push_back(static_cast<uint8_t>(bits >> 4));
-    if (count == 3) {
-        out.push_back(static_cast<uint8_t>(bits >> 10));
-        out.push_back(static_cast<uint8_t>(bits >> 2));
-    }
-    return out;
-}
+
+private:
+    static constexpr int8_t kOther = -1, kSpace = -2, kPadding = -3;
+    static constexpr std::array<int8_t, 256> kValues = [] {
+        std::array<int8_t, 256> values{};
+        values.fill(kOther);
+        for (int i = 0; i < 26; ++i) {
+            values['A' + i] = static_cast<int8_t>(i);
+            values['a' + i] = static_cast<int8_t>(26 + i);
+        }
+        for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<int8_t>(52 + i);
+        values['+'] = 62;
+        values['/'] = 63;
+        values['='] = kPadding;
+        for (char c : {' ', '\t', '\n', '\r'}) values[static_cast<unsigned char>(c)] = kSpace;
+        return values;
+    }();
+    uint32_t bits_ = 0;
+    int count_ = 0;
+    bool padded_ = false;
+};
 
 // The XML form, through expat, under the property-list rules: a <plist> element (or a bare
 // value) holding one value; <dict> alternates <key> and value; text only inside the text
@@ -192,6 +236,7 @@ public:
     XMLReader(size_t inputBytes, std::string& error) : budget_(inputBytes), error_(error) {}
 
     std::optional<PropertyList> read(std::string_view text, bool utf8) {
+        text_ = text;
         XML_Parser parser = XML_ParserCreate(utf8 ? "UTF-8" : nullptr);
         if (parser == nullptr) {
             error_ = "out of memory";
@@ -204,7 +249,15 @@ public:
         XML_SetEntityDeclHandler(parser, &XMLReader::entityDeclaration);
         XML_SetSkippedEntityHandler(parser, &XMLReader::skippedEntity);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-        const XML_Status status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+        // In pieces: expat copies what it is given into a buffer of its own, which stays small.
+        XML_Status status = XML_STATUS_OK;
+        for (size_t at = 0; status == XML_STATUS_OK;) {
+            const size_t n = std::min(text.size() - at, kPieceBytes);
+            const bool last = at + n == text.size();
+            status = XML_Parse(parser, text.data() + at, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+            at += n;
+            if (last) break;
+        }
         if (status != XML_STATUS_OK && error_.empty()) {
             error_ = std::string("malformed property list: ") + XML_ErrorString(XML_GetErrorCode(parser));
         }
@@ -227,6 +280,8 @@ private:
         PropertyList::Dictionary members;
         std::optional<std::string> key;  // a dictionary's key that waits for its value
         std::string text;
+        PropertyList::Data data;  // a <data> element's bytes, decoded as its text arrives
+        Base64Decoder base64;
     };
 
     static bool holdsText(Kind k) {
@@ -290,21 +345,50 @@ private:
         } else if (*kind == Kind::key) {
             return fail("malformed property list: <key> outside a dictionary");
         }
-        stack_.push_back(Frame{*kind, {}, {}, {}, {}});
+        stack_.push_back(Frame{*kind, {}, {}, {}, {}, {}, {}});
+        if (holdsText(*kind)) reserveText(stack_.back());
+    }
+
+    // The text of an element is at most the bytes up to the next markup (references only shrink
+    // it), so that much room, paid for, holds it whole unless a comment or a CDATA section breaks
+    // it: one block, nothing copied as it grows. Data holds three bytes for four characters.
+    void reserveText(Frame& frame) {
+        const XML_Index tag = XML_GetCurrentByteIndex(parser_);
+        if (tag < 0) return;
+        const auto tagEnd = static_cast<size_t>(tag) + static_cast<size_t>(XML_GetCurrentByteCount(parser_));
+        if (tagEnd >= text_.size()) return;
+        const size_t markup = text_.find('<', tagEnd);
+        const size_t length = (markup == std::string_view::npos ? text_.size() : markup) - tagEnd;
+        if (frame.kind == Kind::data) reserveData(frame.data, (length / 4 + 2) * 3);
+        else reserveString(frame.text, length);
+    }
+    // Room for `n` more bytes of text: at least twice the old room when it must grow, which the
+    // budget pays for whole (the old block's bytes are charged again: a little more than it costs).
+    void reserveString(std::string& text, size_t n) {
+        const size_t needed = text.size() + n;
+        if (needed <= text.capacity()) return;
+        const size_t room = std::max(needed, 2 * text.capacity());
+        if (!budget_.text(room)) return tooLarge();
+        text.reserve(room);
+    }
+    void reserveData(PropertyList::Data& data, size_t n) {
+        const size_t needed = data.size() + n;
+        if (needed <= data.capacity()) return;
+        const size_t room = std::max(needed, 2 * data.capacity());
+        if (!budget_.bytes(room)) return tooLarge();
+        data.reserve(room);
     }
 
     void text(std::string_view s) {
         if (!error_.empty() || stack_.empty()) return;
         Frame& top = stack_.back();
-        if (holdsText(top.kind)) {
-            // The text grows as a string does, into a block of twice its room, which the budget
-            // pays for whole (the old block's bytes are charged again: a little more than it costs).
-            const size_t needed = top.text.size() + s.size();
-            if (needed > top.text.capacity()) {
-                const size_t room = std::max(needed, 2 * top.text.capacity());
-                if (!budget_.bytes(room)) return tooLarge();
-                top.text.reserve(room);
-            }
+        if (top.kind == Kind::data) {
+            reserveData(top.data, s.size() / 4 * 3 + 3);
+            if (!error_.empty()) return;
+            if (!top.base64.add(s, top.data)) fail("malformed property list: bad <data>");
+        } else if (holdsText(top.kind)) {
+            reserveString(top.text, s.size());
+            if (!error_.empty()) return;
             top.text += s;
         } else if (!trimXMLSpace(s).empty()) {
             fail("malformed property list: text outside a value");
@@ -343,13 +427,10 @@ private:
             value = PropertyList(NSDate(*v));
             break;
         }
-        case Kind::data: {
-            auto v = decodeBase64(frame.text);
-            if (!v) return fail("malformed property list: bad <data>");
-            if (!budget_.bytes(v->size())) return tooLarge();
-            value = PropertyList(std::move(*v));
+        case Kind::data:
+            frame.base64.finish(frame.data);
+            value = PropertyList(std::move(frame.data));
             break;
-        }
         case Kind::yes: value = PropertyList(true); break;
         case Kind::no: value = PropertyList(false); break;
         case Kind::array: value = PropertyList(std::move(frame.items)); break;
@@ -389,18 +470,14 @@ private:
         return PropertyList(std::move(members));
     }
 
+    static constexpr size_t kPieceBytes = 64 << 10;
+
     Budget budget_;
     std::string& error_;
     XML_Parser parser_ = nullptr;
+    std::string_view text_;  // the whole document, as expat reads it
     std::vector<Frame> stack_;
     std::optional<PropertyList> root_;
-};
-
-// Where the XML text starts and how it is encoded: UTF-8 or UTF-16 of either byte order, told by
-// a byte order mark or, without one, by the zero bytes around the opening '<'.
-struct XMLText {
-    std::string utf8;  // the document as UTF-8, ill-formed sequences replaced
-    bool decoded = false;  // false: an 8-bit encoding that expat decodes itself (ISO-8859-1, US-ASCII)
 };
 
 // The encoding that an XML declaration names, lowercased; empty when it names none.
@@ -418,30 +495,43 @@ std::string declaredEncoding(std::string_view text) {
     return name;
 }
 
-XMLText xmlText(std::string_view data) {
-    // An 8-bit encoding other than UTF-8 is left to expat, which knows these.
-    if (!utf16ByteOrder(data)) {
-        const std::string_view text = data.starts_with("\xEF\xBB\xBF") ? data.substr(3) : data;
-        const std::string encoding = declaredEncoding(text);
-        if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "us-ascii" || encoding == "ascii")
-            return {std::string(text), false};
-    }
-    return {decodedUnicodeText(data), true};
-}
-
 }  // namespace
 
 bool looksLikeXML(std::string_view data) {
-    if (utf16ByteOrder(data)) return true;
+    if (utf32ByteOrder(data) || utf16ByteOrder(data)) return true;
     size_t i = 0;
     if (data.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     while (i < data.size() && isXMLSpace(data[i])) ++i;
     return i < data.size() && data[i] == '<';
 }
 
+// The document is read as UTF-8: UTF-32 or UTF-16 of either byte order, told by a byte order mark
+// or, without one, by the zero bytes around the opening '<', is converted first (once), and UTF-8
+// is read where it lies unless it holds ill-formed sequences, which are replaced in a copy. An
+// 8-bit encoding other than UTF-8 that the declaration names is left to expat, which knows these.
 std::optional<PropertyList> readXMLPropertyList(std::string_view data, std::string& error) {
-    const XMLText text = xmlText(data);
-    return XMLReader(data.size(), error).read(text.utf8, text.decoded);
+    std::string converted;
+    std::string_view text;
+    bool utf8 = true;
+    if (const auto order = utf32ByteOrder(data)) {
+        const bool mark = data.starts_with(std::string_view("\0\0\xFE\xFF", 4)) ||
+                          data.starts_with(std::string_view("\xFF\xFE\0\0", 4));
+        converted = utf32ToUTF8(mark ? data.substr(4) : data, *order);
+        text = converted;
+    } else if (utf16ByteOrder(data)) {
+        converted = decodedUnicodeText(data);
+        text = converted;
+    } else {
+        text = data.starts_with("\xEF\xBB\xBF") ? data.substr(3) : data;
+        const std::string encoding = declaredEncoding(text);
+        if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "us-ascii" || encoding == "ascii") {
+            utf8 = false;
+        } else if (!isValidUTF8(text)) {
+            converted = validUTF8(text);
+            text = converted;
+        }
+    }
+    return XMLReader(data.size(), error).read(text, utf8);
 }
 
 }  // namespace foundation::propertylist

@@ -1,6 +1,7 @@
 #include "platform/foundation/TextEncoding.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
@@ -45,6 +46,12 @@ bool isValidUTF8(std::string_view bytes) {
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto length = static_cast<int32_t>(bytes.size());
     for (int32_t i = 0; i < length;) {
+        // ASCII, eight bytes at a time.
+        uint64_t word;
+        if (length - i >= 8 && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080u) == 0)) {
+            i += 8;
+            continue;
+        }
         if (s[i] < 0x80) {
             ++i;
             continue;
@@ -103,6 +110,30 @@ std::optional<ByteOrder> utf16ByteOrder(std::string_view bytes) {
     if (b0 == 0 && b1 != 0) return ByteOrder::bigEndian;
     if (b0 != 0 && b1 == 0) return ByteOrder::littleEndian;
     return std::nullopt;
+}
+
+std::optional<ByteOrder> utf32ByteOrder(std::string_view bytes) {
+    if (bytes.size() < 4) return std::nullopt;
+    if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return ByteOrder::bigEndian;
+    if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return ByteOrder::littleEndian;
+    if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] != 0) return ByteOrder::bigEndian;
+    if (bytes[0] != 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) return ByteOrder::littleEndian;
+    return std::nullopt;
+}
+
+std::string utf32ToUTF8(std::string_view bytes, ByteOrder order) {
+    std::string out;
+    out.reserve(bytes.size() / 4);
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t units = bytes.size() / 4;
+    for (size_t i = 0; i < units; ++i, p += 4) {
+        const uint32_t c = order == ByteOrder::bigEndian
+                               ? uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]
+                               : uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        appendUTF8(out, c);
+    }
+    if (bytes.size() % 4 != 0) appendUTF8(out, static_cast<uint32_t>(kReplacement));
+    return out;
 }
 
 std::string decodedUnicodeText(std::string_view bytes) {

@@ -36,6 +36,14 @@ std::string utf16ToUTF8(const char16_t* units, size_t count);
 // one, a zero byte beside a non-zero one (UTF-8 text never starts with a zero byte). Nothing: not
 // UTF-16.
 std::optional<ByteOrder> utf16ByteOrder(std::string_view bytes);
+// The UTF-32 byte order that the first four bytes of a text tell: a byte order mark, or, without
+// one, three zero bytes beside a non-zero one. Nothing: not UTF-32. Ask before utf16ByteOrder,
+// which takes the little-endian mark for its own.
+std::optional<ByteOrder> utf32ByteOrder(std::string_view bytes);
+// UTF-32 code units in bytes of the given order to UTF-8. A unit past U+10FFFF, a surrogate and
+// trailing bytes too few for a unit each become U+FFFD.
+std::string utf32ToUTF8(std::string_view bytes, ByteOrder order);
+
 // A text file's bytes as UTF-8: UTF-16 when utf16ByteOrder finds it (the mark dropped), else UTF-8
 // (its mark dropped), ill-formed sequences replaced either way.
 std::string decodedUnicodeText(std::string_view bytes);

@@ -9,20 +9,21 @@
 
 namespace testsupport {
 
-// A binary property list from its objects (each already encoded, with one-byte references); the
-// first object is the top. Offsets take one byte while they fit in one, else two.
-inline std::string binaryPlist(const std::vector<std::string>& objects) {
+// A binary property list from its objects (each already encoded, with references of `refSize`
+// bytes); the first object is the top. Offsets take the fewest bytes that hold the largest, as the
+// platform's writer makes them: one, two, three or four.
+inline std::string binaryPlist(const std::vector<std::string>& objects, size_t refSize = 1) {
     std::string out = "bplist00";
     std::vector<size_t> offsets;
     for (const auto& o : objects) {
         offsets.push_back(out.size());
         out += o;
     }
-    const size_t offsetSize = out.size() <= 0xFF ? 1 : 2;
+    size_t offsetSize = 1;
+    while (offsetSize < 4 && (out.size() >> (8 * offsetSize)) != 0) ++offsetSize;
     const size_t tableOffset = out.size();
     for (size_t off : offsets) {
-        if (offsetSize == 2) out += static_cast<char>(off >> 8);
-        out += static_cast<char>(off);
+        for (size_t i = offsetSize; i-- > 0;) out += static_cast<char>(off >> (8 * i));
     }
     auto be8 = [](uint64_t v) {
         std::string b(8, '\0');
@@ -31,7 +32,7 @@ inline std::string binaryPlist(const std::vector<std::string>& objects) {
     };
     std::string trailer(6, '\0');
     trailer += static_cast<char>(offsetSize);
-    trailer += '\x01';  // reference size
+    trailer += static_cast<char>(refSize);
     return out + trailer + be8(objects.size()) + be8(0) + be8(tableOffset);
 }
 
@@ -41,7 +42,9 @@ inline std::string marker(unsigned kind, size_t n) {
     if (n < 15) return std::string(1, static_cast<char>(kind << 4 | n));
     out += static_cast<char>(kind << 4 | 0x0F);
     if (n <= 0xFF) return out + '\x10' + static_cast<char>(n);
-    return out + '\x11' + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
+    if (n <= 0xFFFF) return out + '\x11' + static_cast<char>(n >> 8) + static_cast<char>(n & 0xFF);
+    return out + '\x12' + static_cast<char>(n >> 24) + static_cast<char>(n >> 16 & 0xFF) +
+           static_cast<char>(n >> 8 & 0xFF) + static_cast<char>(n & 0xFF);
 }
 
 }  // namespace testsupport

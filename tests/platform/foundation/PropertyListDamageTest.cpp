@@ -104,7 +104,7 @@ TEST(PropertyList, DamagedVariantsOfGoodFilesAreReadSafely) {
                 continue;
             }
             ++read;
-            EXPECT_LE(kValueBytes + heldBytes(*result.value), 16 * bytes.size() + (size_t{1} << 20));
+            EXPECT_LE(kValueBytes + heldBytes(*result.value), readLimit(bytes.size()));
             EXPECT_TRUE(everyStringIsValidUTF8(*result.value));
 
             auto binary = PropertyListSerialization::dataWithPropertyList(*result.value, PropertyListFormat::binary);

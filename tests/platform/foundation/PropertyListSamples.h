@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -51,16 +52,24 @@ inline PropertyList readOrFail(std::string_view bytes) {
 
 // What a read is charged in memory for a value: each value's place in a list (the result's place
 // apart), each dictionary member's node with the key and the links of the tree, and a block for each
-// text and data.
+// data and each text too long to be kept within its string.
 constexpr size_t kValueBytes = sizeof(PropertyList);
 constexpr size_t kBlockBytes = 2 * sizeof(void*);
 constexpr size_t kMemberBytes = sizeof(std::pair<const std::string, PropertyList>) + 4 * sizeof(void*) + kBlockBytes;
+constexpr size_t kShortText = std::string().capacity();
+
+// What a read of that many bytes may be charged: forty-eight bytes per byte plus 1 MiB, at most 16 MiB.
+constexpr size_t kMaxReadBytes = size_t{16} << 20;
+constexpr size_t readLimit(size_t inputBytes) {
+    return std::min(48 * inputBytes + (size_t{1} << 20), kMaxReadBytes);
+}
 
 inline size_t heldBytes(const PropertyList& v) {
     auto block = [](size_t n) { return n == 0 ? 0 : n + kBlockBytes; };
-    size_t bytes = block(v.asString().size()) + block(v.asData().size()) + v.asArray().size() * kValueBytes;
+    auto text = [&](size_t n) { return n <= kShortText ? 0 : block(n); };
+    size_t bytes = text(v.asString().size()) + block(v.asData().size()) + v.asArray().size() * kValueBytes;
     for (const auto& item : v.asArray()) bytes += heldBytes(item);
-    for (const auto& [key, item] : v.asDictionary()) bytes += kMemberBytes + block(key.size()) + heldBytes(item);
+    for (const auto& [key, item] : v.asDictionary()) bytes += kMemberBytes + text(key.size()) + heldBytes(item);
     return bytes;
 }
 

@@ -134,7 +134,7 @@ TEST(PropertyList, BinaryWriterStoresEqualValuesOnce) {
     const std::string text(100, 'w');
     PropertyList::Array items;
     for (int i = 0; i < 50; ++i) {
-        items.push_back(PropertyList(PropertyList::Dictionary{{"name", text}, {"count", 1000000}, {"on", true}}));
+        items.emplace_back(PropertyList::Dictionary{{"name", text}, {"count", 1000000}, {"on", true}});
     }
     auto bytes = PropertyListSerialization::dataWithPropertyList(PropertyList(items), PropertyListFormat::binary);
     ASSERT_TRUE(bytes);

@@ -35,6 +35,49 @@ TEST(PropertyList, XMLInUTF16ReadsLikeUTF8) {
     EXPECT_EQ(latin1.asString(), "caf\xC3\xA9");
 }
 
+// UTF-32 of either byte order, told by its mark or by the zero bytes around the opening '<', reads
+// as the same document in UTF-8 does; bytes that are no UTF-32 text are refused or read as U+FFFD,
+// never as other characters.
+TEST(PropertyList, XMLInUTF32ReadsLikeUTF8) {
+    using namespace std::string_literals;
+    const std::string body = "<dict><key>done</key><string>\xE2\x9C\x85 Zo\xC3\xAB \xF0\x9F\x8D\xB3</string>"
+                             "<key>goalCalories</key><integer>1800</integer></dict>";
+    const PropertyList expected = readOrFail(xmlDocument(body));
+    ASSERT_EQ(expected.objectForKey("done")->asString(), "\xE2\x9C\x85 Zo\xC3\xAB \xF0\x9F\x8D\xB3");
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"big-endian with a mark", testsupport::utf32Bytes(xmlDocument(body, "UTF-32"), true)},
+        {"little-endian with a mark", testsupport::utf32Bytes(xmlDocument(body, "UTF-32"), false)},
+        {"big-endian without a mark", testsupport::utf32Bytes(xmlDocument(body, "UTF-32"), true, false)},
+        {"little-endian without a mark", testsupport::utf32Bytes(xmlDocument(body, "UTF-32"), false, false)},
+        {"no declaration", testsupport::utf32Bytes("<plist>" + body + "</plist>", false, false)},
+        {"declared as UTF-32LE", testsupport::utf32Bytes(xmlDocument(body, "UTF-32LE"), false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = PropertyListSerialization::propertyListWithData(c.bytes);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(read.format, PropertyListFormat::xml);
+        EXPECT_EQ(*read.value, expected);
+    }
+
+    // A unit past U+10FFFF or a surrogate is one U+FFFD; bytes too few for a unit at the end, or
+    // units in an order that is neither, leave no document.
+    const std::string open = testsupport::utf32Bytes("<plist><string>a", false, false);
+    const std::string close = testsupport::utf32Bytes("b</string></plist>", false, false);
+    const std::string beyond = open + "\x00\x00\x11\x00"s + close, surrogate = open + "\x00\xD8\x00\x00"s + close;
+    EXPECT_EQ(readOrFail(beyond).asString(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(readOrFail(surrogate).asString(), "a\xEF\xBF\xBD" "b");
+    const std::string le = testsupport::utf32Bytes(xmlDocument(body, "UTF-32"), false, false);
+    std::string swappedHalves;
+    for (size_t i = 0; i + 4 <= le.size(); i += 4) swappedHalves += le.substr(i + 2, 2) + le.substr(i, 2);
+    for (const std::string& refused : {le + "\x20\x00"s, swappedHalves}) {
+        auto read = PropertyListSerialization::propertyListWithData(refused);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(read.error.empty());
+    }
+}
+
 TEST(PropertyList, EveryStringReadIsValidUTF8) {
     using namespace std::string_literals;
     // Stray bytes in UTF-8 XML, an unpaired surrogate in UTF-16 XML, and bad text in binary
