@@ -24,7 +24,17 @@ struct BigNutrientView {
 
 namespace CentreLayout {
 
-// The title and lines of a big centre, laid out from the top of a reader of size w x h.
+// The chord of a ring's inner circle, in a reader of size w x h, at the edge of the band from
+// `top` to `bottom` (from the reader's top) that lies farther from the centre: the widest a box
+// spanning that band may be inside the circle.
+ui::CGFloat chordWidth(ui::CGFloat w, ui::CGFloat h, ui::CGFloat top, ui::CGFloat bottom);
+
+// The widest a big centre's title may be in a reader of size w x h: the inner circle's chord
+// at the top of its capitals.
+ui::CGFloat titleWidth(ui::CGFloat w, ui::CGFloat h);
+
+// The title and lines of a big centre, laid out from the top of a reader of size w x h; a title
+// wider than titleWidth is drawn smaller.
 ui::View bigBlock(ui::CGFloat w, ui::CGFloat h, const std::string& title, std::vector<ui::View> lines);
 
 // A value in bold followed by its localizable description (" %@"), centred.

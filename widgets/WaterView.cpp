@@ -98,8 +98,9 @@ View WaterView::body() const {
                          Text(" " + (v.isOverGoal ? v.overDescriptionText : v.leftDescriptionText))
                              .font(WidgetFonts::regular(16));
             View header =
+                // An amount too long for the header's lines is drawn smaller rather than cut.
                 VStack(HorizontalAlignment::leading, 0,
-                       {first.foregroundColor(text),
+                       {first.foregroundColor(text).minimumScaleFactor(0.75),
                         Text(waterConsumedValueText(v.data, small) + " " + v.consumedText)
                             .font(WidgetFonts::regular(12))
                             .foregroundColor(text),

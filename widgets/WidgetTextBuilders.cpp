@@ -75,7 +75,21 @@ std::string fastingDurationText(const NSDate& from, const NSDate& to) {
     formatter.setAllowedUnits(foundation::NSCalendarUnitDay | foundation::NSCalendarUnitHour |
                               foundation::NSCalendarUnitMinute);
     formatter.setUnitsStyle(foundation::NSDateComponentsFormatter::UnitsStyle::abbreviated);
-    return formatter.stringFromDate(from, to).value_or("");
+    std::string text = formatter.stringFromDate(from, to).value_or("");
+    // A duration of one or two units ("16 h 40 min") is short enough for any row it is shown in:
+    // it stays on one line, a longer row breaking before it rather than between its units.
+    // Three units ("2 d 13 h 8 min") may still break between them.
+    size_t numbers = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (digit && (i == 0 || !(text[i - 1] >= '0' && text[i - 1] <= '9'))) ++numbers;
+    }
+    if (numbers <= 2) {
+        std::string joined;
+        for (char c : text) joined += c == ' ' ? std::string("\u00A0") : std::string(1, c);
+        text = std::move(joined);
+    }
+    return text;
 }
 
 FastingSmallViewState fastingSmallViewState(const OptionalSnapshot& snapshot) {

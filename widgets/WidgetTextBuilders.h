@@ -47,5 +47,5 @@ double waterFillFraction(const OptionalSnapshot& snapshot);
 std::string waterConsumedTitle(const OptionalSnapshot& snapshot);
 
 // The abbreviated days-hours-minutes text from `from` to `to` in the app locale; empty when the
-// formatter gives none.
+// formatter gives none. A text of one or two units has no blank a line may break at.
 std::string fastingDurationText(const foundation::NSDate& from, const foundation::NSDate& to);

@@ -1,6 +1,6 @@
 // Environment values: what a view inherits from its container unless a modifier changes it for
 // its subtree (appearance, widget family, the moment being shown, default font and colour, text
-// alignment and line limit).
+// alignment, line limit and how far a text may shrink to fit).
 //
 // A value, copied down the tree during layout.
 #pragma once
@@ -26,6 +26,8 @@ struct EnvironmentValues {
   std::optional<Color> foregroundColor;  // absent: the primary colour of the appearance
   TextAlignment multilineTextAlignment = TextAlignment::leading;
   std::optional<int> lineLimit;
+  // A text that would be cut short is drawn smaller first, down to this share of its size.
+  double minimumScaleFactor = 1;
 };
 
 }  // namespace ui

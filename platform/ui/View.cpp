@@ -53,7 +53,7 @@ std::shared_ptr<const ViewNode> emptyNode() {
 
 CGSize ViewNode::sizeThatFits(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis axis) const {
   LayoutContext::Key key{this, keyLength(p.width), keyLength(p.height), static_cast<int>(axis), env.font.name,
-                         env.font.size, env.lineLimit.value_or(-1)};
+                         env.font.size, env.lineLimit.value_or(-1), env.minimumScaleFactor};
   auto it = ctx.sizes.find(key);
   if (it != ctx.sizes.end()) return it->second;
   CGSize s = measure(p, env, ctx, axis);

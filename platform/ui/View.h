@@ -28,7 +28,8 @@
 //   when a dimension is left open); a geometry reader places its content at its top-leading
 //   corner, each view of a `Group` on its own;
 // - text wraps to the proposed width, keeps to its line limit (and to the proposed height) and
-//   ends a cut text with "…"; a non-resizable image keeps its own size;
+//   ends a cut text with "…", after shrinking as far as its minimum scale factor lets it; a
+//   non-resizable image keeps its own size;
 // - `frame(width, height, alignment)` fixes the given dimensions; a `FlexFrame` clamps the
 //   proposal to its bounds; `padding` insets (negative values grow the child);
 // - `background` and `overlay` are proposed the size of the view they decorate.
@@ -91,6 +92,9 @@ class View {
   View foregroundColor(const Color& color) const;
   View multilineTextAlignment(TextAlignment alignment) const;
   View lineLimit(std::optional<int> lines) const;
+  // Lets a text that would be cut short (by its line limit or the height it is given) shrink, to
+  // at most this share of its font size (0 < factor <= 1), before it is cut.
+  View minimumScaleFactor(double factor) const;
   View environment(std::function<void(EnvironmentValues&)> change) const;
 
   View widgetURL(std::string url) const;

@@ -2,6 +2,9 @@
 // URL, container background), and the readers of geometry and environment.
 #include "platform/ui/ViewNodes.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 namespace {
 
@@ -175,6 +178,11 @@ View View::multilineTextAlignment(TextAlignment alignment) const {
 }
 View View::lineLimit(std::optional<int> lines) const {
   return environment([lines](EnvironmentValues& e) { e.lineLimit = lines; });
+}
+
+View View::minimumScaleFactor(double factor) const {
+  const double kept = std::isfinite(factor) ? std::clamp(factor, 0.01, 1.0) : 1.0;
+  return environment([kept](EnvironmentValues& e) { e.minimumScaleFactor = kept; });
 }
 View View::widgetURL(std::string url) const {
   return View(std::make_shared<const WidgetURLNode>(*this, std::move(url)));

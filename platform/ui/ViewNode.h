@@ -34,9 +34,10 @@ struct LayoutContext {
     std::string font;
     double fontSize;
     int lineLimit;
+    double minimumScaleFactor;
     bool operator<(const Key& o) const {
-      return std::tie(node, w, h, axis, font, fontSize, lineLimit) <
-             std::tie(o.node, o.w, o.h, o.axis, o.font, o.fontSize, o.lineLimit);
+      return std::tie(node, w, h, axis, font, fontSize, lineLimit, minimumScaleFactor) <
+             std::tie(o.node, o.w, o.h, o.axis, o.font, o.fontSize, o.lineLimit, o.minimumScaleFactor);
     }
   };
   std::map<Key, CGSize> sizes;

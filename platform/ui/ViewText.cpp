@@ -37,7 +37,8 @@ class TextNode final : public ViewNode {
 
   void place(CGRect frame, ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
     if (!ctx.out) return;
-    TextLayout layout = fit(p, env, ctx);
+    const Fitted fitted = fit(p, env, ctx);
+    const TextLayout& layout = fitted.layout;
     for (const auto& line : layout.lines) {
       CGFloat dx = 0;
       switch (env.multilineTextAlignment) {
@@ -53,21 +54,21 @@ class TextNode final : public ViewNode {
         if (!ok) continue;
         ctx.out->commands.push_back(DrawTextCommand{
             {frame.origin.x + dx + piece.x, frame.origin.y + line.baseline},
-            piece.text, run.font.value_or(env.font), color, piece.width});
+            piece.text, scaled(run.font.value_or(env.font), fitted.scale), color, piece.width});
       }
     }
   }
 
   std::optional<CGFloat> baseline(CGSize, ProposedViewSize p, bool first, const EnvironmentValues& env,
                                   LayoutContext& ctx) const override {
-    TextLayout layout = fit(p, env, ctx);
+    const TextLayout layout = fit(p, env, ctx).layout;
     if (layout.lines.empty()) return std::nullopt;
     return first ? layout.lines.front().baseline : layout.lines.back().baseline;
   }
 
  protected:
   CGSize measure(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx, Axis) const override {
-    return fit(p, env, ctx).size;
+    return fit(p, env, ctx).layout.size;
   }
 
  private:
@@ -98,13 +99,20 @@ class TextNode final : public ViewNode {
     return std::max(1, fit);
   }
 
-  // The lines for a proposal: wrapped to the proposed width, and as many as the proposed height
-  // holds. Drawing repeats the measurement with the same proposal rather than wrapping again at
-  // the width the text chose: a font engine may count the blank at the end of a broken line
-  // against the width, so a second wrap at the narrower chosen width can break a line earlier
-  // and cut the text short.
-  TextLayout fit(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
-    auto styled = styledRuns(env);
+  static Font scaled(Font font, double scale) {
+    font.size *= scale;
+    return font;
+  }
+
+  // The lines for a proposal at one scale of the fonts: wrapped to the proposed width, and as
+  // many as the proposed height holds. Drawing repeats the measurement with the same proposal
+  // rather than wrapping again at the width the text chose: a font engine may count the blank at
+  // the end of a broken line against the width, so a second wrap at the narrower chosen width
+  // can break a line earlier and cut the text short.
+  TextLayout fitAt(std::vector<TextStyleRun> styled, double scale, ProposedViewSize p, const EnvironmentValues& env,
+                   LayoutContext& ctx) const {
+    if (scale != 1)
+      for (auto& run : styled) run.font = scaled(run.font, scale);
     std::optional<CGFloat> width;
     if (p.width && std::isfinite(*p.width)) width = std::max(0.0, *p.width);
     TextLayout layout = ctx.measurer.layout(styled, width, env.lineLimit);
@@ -112,6 +120,33 @@ class TextNode final : public ViewNode {
       layout = ctx.measurer.layout(styled, width, linesFitting(layout, *p.height));
     }
     return layout;
+  }
+
+  struct Fitted {
+    TextLayout layout;
+    double scale = 1;
+  };
+
+  // A text that would be cut short and may shrink takes the largest scale, to within a 256th
+  // of its range, at which it is whole; one that is cut even at its smallest is cut there.
+  Fitted fit(ProposedViewSize p, const EnvironmentValues& env, LayoutContext& ctx) const {
+    const auto styled = styledRuns(env);
+    Fitted best{fitAt(styled, 1, p, env, ctx), 1};
+    if (!best.layout.truncated || !(env.minimumScaleFactor < 1)) return best;
+    double low = env.minimumScaleFactor, high = 1;
+    best = {fitAt(styled, low, p, env, ctx), low};
+    if (best.layout.truncated) return best;
+    for (int step = 0; step < 8; ++step) {
+      const double middle = (low + high) / 2;
+      TextLayout layout = fitAt(styled, middle, p, env, ctx);
+      if (layout.truncated) {
+        high = middle;
+      } else {
+        best = {std::move(layout), middle};
+        low = middle;
+      }
+    }
+    return best;
   }
 
   std::vector<Text::Run> runs_;

@@ -121,8 +121,8 @@ inline void addNutrientDays(std::vector<Day>& out) {
 }
 
 inline void addWaterDays(std::vector<Day>& out) {
-    // Water in each unit, from nothing drunk on a goal of up to 4 L to well over it; amounts in the
-    // unit the user chose, as the host app stores them.
+    // Water in each unit, from nothing drunk on a goal of up to 4 L to far over it (21 cups, 7 L or
+    // 240 oz more); amounts in the unit the user chose, as the host app stores them.
     struct Water {
         WaterUnit unit;
         const char* name;
@@ -134,10 +134,14 @@ inline void addWaterDays(std::vector<Day>& out) {
         {WaterUnit::ml, "1 ml left", 2000, 1},
         {WaterUnit::ml, "goal met in ml", 3000, 0},
         {WaterUnit::ml, "3850 ml over 4000 ml", 4000, -3850},
+        {WaterUnit::ml, "5250 ml over 4000 ml", 4000, -5250},
+        {WaterUnit::ml, "7000 ml over 4000 ml", 4000, -7000},
         {WaterUnit::flOz, "nothing drunk of 135.3 oz", 135.3, 135.3},
         {WaterUnit::flOz, "40.6 oz left of 84.5 oz", 84.5, 40.6},
         {WaterUnit::flOz, "1 oz over", 67.6, -1},
         {WaterUnit::flOz, "118.7 oz over 135.3 oz", 135.3, -118.7},
+        {WaterUnit::flOz, "177.5 oz over 135.3 oz", 135.3, -177.5},
+        {WaterUnit::flOz, "240 oz over 135.3 oz", 135.3, -240},
         {WaterUnit::cup, "nothing drunk of 10.6 cups", 10.57, 10.57},
         {WaterUnit::cup, "nothing drunk of 16.9 cups", 16.91, 16.91},
         {WaterUnit::cup, "14.5 cups left", 16.91, 14.5},
@@ -146,6 +150,10 @@ inline void addWaterDays(std::vector<Day>& out) {
         {WaterUnit::cup, "0.4 cups left", 10, 0.4},
         {WaterUnit::cup, "13 cups over 12", 12, -13},
         {WaterUnit::cup, "8.1 cups over 16.9", 16.91, -8.09},
+        {WaterUnit::cup, "14 cups over 16", 16, -14},
+        {WaterUnit::cup, "17.6 cups over 16.9", 16.91, -17.6},
+        {WaterUnit::cup, "20 cups over 16", 16, -20},
+        {WaterUnit::cup, "21 cups over 12", 12, -21},
     };
     for (const auto& w : waters) {
         FourCirclesWidgetData d = day(Eaten::part, EnergyUnit::kcal);

@@ -80,39 +80,6 @@ protected:
     fs::path container_;
 };
 
-// Texts that do not fit their place in a language without losing what they say: the title of a
-// big ring is one line of about four and a half letter widths, and "net carbohydrates" has no
-// word that short in these languages. Each names the drawn text and the fault it has; one that
-// comes to fit is reported, so the list only holds what still needs a shorter design.
-struct KnownMisfit {
-    const char* language;
-    const char* text;
-    const char* fault;
-};
-const KnownMisfit kKnownMisfits[] = {
-    {"fr", "Gluc. nets", "leaves the inner circle"},
-    {"it", "Carbo netti", "leaves the inner circle"},
-    {"pl", "Węgle netto", "leaves the inner circle"},
-    {"pt", "Carbos líq.", "leaves the inner circle"},
-    {"ro", "Carbo neți", "leaves the inner circle"},
-    {"ru", "Чистые угл.", "leaves the inner circle"},
-    {"ru", "Углеводы", "leaves the inner circle"},
-    {"ru", "Голодание", "leaves the inner circle"},
-};
-
-const KnownMisfit* knownMisfit(const std::string& language, const std::string& problem) {
-    for (const auto& m : kKnownMisfits) {
-        // Appended: "\"" + text inserts at the front, which g++ 12 misreads as an overlapping copy
-        // (-Wrestrict) once it is inlined.
-        std::string opening(1, '"');
-        opening += m.text;
-        opening += "\" at ";
-        if (language == m.language && problem.rfind(opening, 0) == 0 && problem.find(m.fault) != std::string::npos)
-            return &m;
-    }
-    return nullptr;
-}
-
 // What a widget in a family and option shows of a day.
 unsigned showsOf(const std::string& kind, widgetkit::WidgetFamily family, const std::optional<std::string>& option) {
     if (kind == "FourCirclesWidget")
@@ -147,7 +114,6 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
     for (OneCircleState state : OneCircleState::allCases()) oneCircleOptions.push_back(rawValue(state));
     const std::vector<std::optional<std::string>> foodOptions = {"Recent", "Favorites"};
     size_t drawings = 0;
-    std::set<const KnownMisfit*> seen;
     for (const auto& code : languages) {
         preferences().setCustomLanguageCode(code);
         ASSERT_EQ(LocalizationManager::shared().currentLanguageCode(), code);
@@ -176,10 +142,6 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
                             layoutWidget(*view, family, env, measurer);
                         ++drawings;
                         for (const auto& problem : fitProblems(list, measurer.records, fonts)) {
-                            if (const KnownMisfit* known = knownMisfit(code, problem)) {
-                                seen.insert(known);
-                                continue;
-                            }
                             ADD_FAILURE() << code << ", " << kind << " " << widgetkit::shortName(family)
                                           << (option ? " " + *option : std::string()) << ", "
                                           << (d ? d->name : v == 0 ? "foods listed" : "empty list") << ": "
@@ -201,9 +163,6 @@ TEST_F(WidgetFit, EveryTextFitsInEveryWidgetAndLanguage) {
     // sizes each, and the food lists in two sizes, two lists, filled and empty.
     EXPECT_EQ(drawings, 16 * (nutrientDays + 2 * everyDay + 4 * nutrientDays + waterDays + fastingDays +
                               2 * waterDays + 2 * fastingDays + 2 * 2 * 2));
-    for (const auto& m : kKnownMisfits) {
-        EXPECT_TRUE(seen.count(&m)) << m.language << ": \"" << m.text << "\" fits now; take it off the known misfits";
-    }
 }
 
 // The checks themselves, on drawings made to fail: each fault is found, a sound drawing passes.
@@ -258,5 +217,131 @@ TEST_F(WidgetFit, ChecksFindEachKindOfFault) {
         if (!fits && !problems.empty()) {
             EXPECT_NE(problems.front().find("inner circle"), std::string::npos);
         }
+    }
+}
+
+namespace {
+
+// One widget drawn for a day: its text lines (the pieces on one baseline, joined, without the
+// blanks they end in, top to bottom) and the faults the fit checks find in it.
+struct Drawn {
+    std::vector<std::string> lines;
+    std::vector<std::string> problems;
+};
+
+Drawn drawWidget(const std::string& kind, widgetkit::WidgetFamily family, const std::optional<std::string>& option,
+                 const std::string& dayName, render::PangoTextMeasurer& fonts) {
+    const auto all = days();
+    const auto day = std::find_if(all.begin(), all.end(), [&](const Day& d) { return d.name == dayName; });
+    EXPECT_NE(day, all.end()) << dayName;
+    if (day == all.end()) return {};
+    for (const auto& configuration : JuskWidgets().body()) {
+        if (configuration.kind() != kind) continue;
+        std::any content = configuration.content(entryFor(kind, option, &*day, nullptr));
+        const View* view = std::any_cast<View>(&content);
+        if (!view) break;
+        RecordingMeasurer measurer(fonts);
+        EnvironmentValues env;
+        env.date = kNow;
+        const DisplayList list = layoutWidget(*view, family, env, measurer);
+        Drawn drawn;
+        drawn.problems = fitProblems(list, measurer.records, fonts);
+        std::optional<double> baseline;
+        for (const auto& c : list.commands) {
+            const auto* t = std::get_if<DrawTextCommand>(&c);
+            if (!t) continue;
+            if (!baseline || std::fabs(*baseline - t->origin.y) > 0.01) drawn.lines.emplace_back();
+            baseline = t->origin.y;
+            drawn.lines.back() += t->text;
+        }
+        // A broken line keeps the blank it was broken at; a line of blanks shows nothing.
+        for (auto& line : drawn.lines) line.erase(line.find_last_not_of(' ') + 1);
+        std::erase(drawn.lines, std::string());
+        return drawn;
+    }
+    ADD_FAILURE() << "no widget " << kind;
+    return {};
+}
+
+std::string listed(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += "\n  \"" + t + "\"";
+    return out;
+}
+
+}  // namespace
+
+// The titles of the big rings that are too wide for the ring's inner circle at their full size
+// (net carbs is the app's default) are drawn whole, on one line, inside it; so is water far over
+// its goal, in the small widget and in the ring.
+TEST_F(WidgetFit, LongTitlesAndAmountsStayWholeAndInsideTheirRing) {
+    using widgetkit::WidgetFamily;
+    render::PangoTextMeasurer fonts;
+    struct Case {
+        const char* language;
+        const char* kind;
+        WidgetFamily family;
+        std::optional<std::string> option;
+        const char* day;
+        const char* line;  // drawn whole as one line
+    };
+    const Case cases[] = {
+        {"ru", "FourCirclesWidget", WidgetFamily::systemLarge, std::nullopt, "part eaten in kcal", "Чистые угл."},
+        {"ru", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Чистые угл."},
+        {"ru", "FourCirclesWidget", WidgetFamily::systemLarge, std::nullopt, "goals passed in kcal", "Углеводы"},
+        {"ru", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "goals passed in kcal", "Углеводы"},
+        {"ru", "OneCircleWidget", WidgetFamily::systemSmall, "fasting", "16 h fast 5 h 17 min in", "Голодание"},
+        {"pl", "FourCirclesWidget", WidgetFamily::systemLarge, std::nullopt, "part eaten in kcal", "Węgle netto"},
+        {"pl", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Węgle netto"},
+        {"pt", "FourCirclesWidget", WidgetFamily::systemLarge, std::nullopt, "part eaten in kcal", "Carbos líq."},
+        {"pt", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Carbos líq."},
+        {"fr", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Gluc. nets"},
+        {"it", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Carbo netti"},
+        {"ro", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Carbo neți"},
+        {"en", "OneCircleWidget", WidgetFamily::systemSmall, "carbs", "part eaten in kcal", "Net carbs"},
+        {"ro", "WaterWidget", WidgetFamily::systemSmall, std::nullopt, "water: 21 cups over 12", "21 de pahare în plus"},
+        {"ro", "OneCircleWidget", WidgetFamily::systemSmall, "water", "water: 21 cups over 12", "21 de pahare în plus"},
+    };
+    for (const auto& c : cases) {
+        preferences().setCustomLanguageCode(c.language);
+        const Drawn drawn = drawWidget(c.kind, c.family, c.option, c.day, fonts);
+        const std::string where = std::string(c.language) + ", " + c.kind + (c.option ? " " + *c.option : "") + ", " + c.day;
+        EXPECT_NE(std::find(drawn.lines.begin(), drawn.lines.end(), c.line), drawn.lines.end())
+            << where << ": \"" << c.line << "\" is not one of the lines drawn:" << listed(drawn.lines);
+        EXPECT_TRUE(drawn.problems.empty()) << where << ":" << listed(drawn.problems);
+    }
+}
+
+// A duration of two units stays on one line; a row too narrow for the whole text breaks before it.
+TEST_F(WidgetFit, ADurationOfTwoUnitsStaysOnOneLine) {
+    using widgetkit::WidgetFamily;
+    render::PangoTextMeasurer fonts;
+    struct Case {
+        const char* language;
+        WidgetFamily family;
+        const char* day;
+        std::vector<std::string> lines;  // drawn one after the other
+    };
+    const Case cases[] = {
+        // The last fast lasted 20 h 43 min. Its two units are joined by no-break spaces.
+        {"ru", WidgetFamily::systemMedium, "fast ended 5 h 17 min ago", {"Прошлое голодание", "20\u00A0ч\u00A043\u00A0мин"}},
+        {"ru", WidgetFamily::systemSmall, "fast ended 5 h 17 min ago", {"Прошлое", "голодание", "20\u00A0ч\u00A043\u00A0мин"}},
+        {"de", WidgetFamily::systemMedium, "fast ended 5 h 17 min ago", {"Letztes Fasten 20\u00A0Std.,\u00A043\u00A0Min."}},
+        {"pl", WidgetFamily::systemMedium, "fast ended 5 h 17 min ago", {"Poprzedni post 20\u00A0h\u00A0i\u00A043\u00A0min"}},
+        {"en", WidgetFamily::systemMedium, "fast ended 5 h 17 min ago", {"Previous fast 20h\u00A043m"}},
+    };
+    for (const auto& c : cases) {
+        preferences().setCustomLanguageCode(c.language);
+        const Drawn drawn = drawWidget("FastingWidget", c.family, std::nullopt, c.day, fonts);
+        const std::string where = std::string(c.language) + ", " + widgetkit::shortName(c.family) + ", " + c.day;
+        const auto first = std::find(drawn.lines.begin(), drawn.lines.end(), c.lines.front());
+        if (first == drawn.lines.end()) {
+            ADD_FAILURE() << where << ": no line \"" << c.lines.front() << "\" in" << listed(drawn.lines);
+            continue;
+        }
+        EXPECT_TRUE(static_cast<size_t>(drawn.lines.end() - first) >= c.lines.size() &&
+                    std::equal(c.lines.begin(), c.lines.end(), first))
+            << where << ":" << listed(drawn.lines);
+        EXPECT_TRUE(drawn.problems.empty()) << where << ":" << listed(drawn.problems);
     }
 }

@@ -272,6 +272,40 @@ TEST(Layout, TextWrapsAlignsAndTruncates) {
   jusk_test::expectMatchesFile(l.list.dump(), kDir + "text_centred.txt");
 }
 
+TEST(Layout, TextShrinksAsFarAsItsMinimumScaleBeforeItIsCut) {
+  // Each letter advances half the font size: "abcdefghij" in 10 points is 50 wide, so in 40
+  // points it is whole from 0.8 of its size down.
+  const Font f = Font::custom("SFUIDisplay-Regular", 10);
+  const std::string word = "abcdefghij";
+  const double whole = 40.0 / (word.size() * 5.0);
+  struct Case {
+    const char* name;
+    View view;
+    std::string drawn;
+    double size;  // of the font it is drawn in
+  } cases[] = {
+      {"shrinks until it is whole", Text(word).font(f).lineLimit(1).minimumScaleFactor(0.5).frame(40, 20), word,
+       10 * whole},
+      {"cut at its smallest when that is not enough", Text(word).font(f).lineLimit(1).minimumScaleFactor(0.9).frame(40, 20),
+       "abcdefg…", 9},
+      {"without a factor it is cut at its size", Text(word).font(f).lineLimit(1).frame(40, 20), "abcdefg…", 10},
+      {"a text that fits keeps its size", Text(word).font(f).lineLimit(1).minimumScaleFactor(0.5).frame(60, 20), word,
+       10},
+      {"a factor above one is one", Text(word).font(f).lineLimit(1).minimumScaleFactor(2).frame(40, 20), "abcdefg…", 10},
+      // Two lines of 12.5 do not fit 12 points; at 0.545 of its size the text is one line of 30.
+      {"small enough for the height it is given", Text("abcde fghij").font(f).minimumScaleFactor(0.5).frame(30, 12),
+       "abcde fghij", 10 * 30.0 / 55},
+  };
+  for (const auto& c : cases) {
+    const auto drawn = texts(lay(c.view, {200, 200}).list);
+    ASSERT_EQ(drawn.size(), 1u) << c.name;
+    EXPECT_EQ(drawn[0].text, c.drawn) << c.name;
+    // The largest whole scale is found to within a 256th of the factor's range.
+    EXPECT_LE(drawn[0].font.size, c.size + 1e-9) << c.name;
+    EXPECT_GE(drawn[0].font.size, c.size - 10.0 / 256) << c.name;
+  }
+}
+
 // Remembers the longest text (all runs together) it was asked to lay out.
 class RecordingMeasurer : public jusk_test::FixedTextMeasurer {
  public:
