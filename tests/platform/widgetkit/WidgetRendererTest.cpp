@@ -403,7 +403,8 @@ TEST_F(WidgetRendererTest, AnyIntentDrawsUnderAFileNameTheFileSystemTakes) {
     auto g = run({"gallery", "--out", (dir / "gallery").string(), "--scale", "1"});
     ASSERT_EQ(g.status, 0) << g.err;
     std::set<std::string> pickFiles;
-    for (const auto& p : nlohmann::json::parse(g.out)["pictures"]) {
+    const auto gallery = nlohmann::json::parse(g.out);
+    for (const auto& p : gallery["pictures"]) {
         if (p["kind"] != "Pick") continue;
         ASSERT_TRUE(p.contains("file")) << p.dump();
         pickFiles.insert(std::filesystem::path(p["file"].get<std::string>()).filename().string());
