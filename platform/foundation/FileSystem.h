@@ -89,7 +89,8 @@ public:
     // what readFile refuses, without blocking, but not a file for being longer.
     virtual FileContents readFileStart(const std::filesystem::path& path, size_t count) = 0;
     // Replaces `path` whole with `bytes`. A link at `path` itself is replaced, not written
-    // through. False, with the reason (naming the file) in `error` when given, when the file
+    // through. Only a regular file is replaced: a folder, device, FIFO or socket at `path` (or at
+    // the end of a link there) is refused and left as it is. False, with the reason (naming the file) in `error` when given, when the file
     // cannot be written; nothing is left behind then. No fsync: what is written here (drawings,
     // the host's list of widgets) is made again on the next request, and waiting for the disk
     // under a lock that other hosts wait for would cost them more than a lost file after a crash.

@@ -87,6 +87,16 @@ std::string randomSuffix() {
     return text;
 }
 
+// Why the thing at `path`, links followed, may not be replaced by a write: only a regular file may
+// (a link to one is replaced itself, as is a link to nothing). A device, a FIFO, a socket or a
+// folder named as the target is refused, so that a writer run by root never swaps a node such as
+// /dev/null for a file. Nothing when the path may be written.
+std::optional<std::string> refusalToReplace(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    return "cannot write " + path.string() + " (not a regular file)";
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -170,6 +180,11 @@ bool RealFileSystem::writeFileAtomically(const fs::path& path, std::string_view 
         if (error) *error = describe(what, which, err);
         return false;
     };
+    auto refuse = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (auto refusal = refusalToReplace(path)) return refuse(std::move(*refusal));
     fs::path temporary;
     int fd = -1;
     // A clash with a name already there (a planted link included) only means trying another.
@@ -188,13 +203,15 @@ bool RealFileSystem::writeFileAtomically(const fs::path& path, std::string_view 
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    // Looked at again just before the rename: something may have taken the name meanwhile.
+    std::optional<std::string> refusal = ok ? refusalToReplace(path) : std::nullopt;
+    if (ok && !refusal && ::rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
+    if (!ok || refusal) {
         ::unlink(temporary.c_str());
-        return fail("cannot write", path, err);
+        return refusal ? refuse(std::move(*refusal)) : fail("cannot write", path, err);
     }
     return true;
 }

@@ -37,6 +37,7 @@
 // Values are cheap to copy (shared immutable nodes) and may be built on any thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,6 +121,13 @@ class Text : public View {
     std::optional<Color> color;
     bool operator==(const Run&) const = default;
   };
+
+  // What a text can ever show. No line of a widget holds more than maxGraphemesPerLine
+  // characters (the widest family at the smallest font would need glyphs under a twentieth of
+  // their size), and no text runs to more than maxLines lines. A text is cut to that before it is
+  // laid out, so that the cost of laying it out follows its place, not its length.
+  static constexpr size_t maxGraphemesPerLine = 512;
+  static constexpr int maxLines = 40;
 
   Text(std::string string);  // shown verbatim
   Text(const char* string);

@@ -13,17 +13,11 @@ namespace {
 
 using namespace viewdetail;
 
-// What a text can ever show. No line of a widget holds more than kGraphemesPerLine characters
-// (the widest family at the smallest font would need glyphs under a twentieth of their size), and
-// no text runs to more than kLinesPerText lines. A text is cut to that before it is laid out, so
-// that the cost of laying it out follows its place, not its length: a name of a million
-// characters shows the same few dozen as its first few hundred.
-constexpr size_t kGraphemesPerLine = 512;
-constexpr int kLinesPerText = 40;
-
+// What a text can ever show (Text::maxGraphemesPerLine on each of at most Text::maxLines lines):
+// a name of a million characters shows the same few dozen as its first few hundred.
 size_t graphemeBudget(const std::optional<int>& lineLimit) {
-  int lines = lineLimit && *lineLimit > 0 ? std::min(*lineLimit, kLinesPerText) : kLinesPerText;
-  return kGraphemesPerLine * static_cast<size_t>(lines);
+  int lines = lineLimit && *lineLimit > 0 ? std::min(*lineLimit, Text::maxLines) : Text::maxLines;
+  return Text::maxGraphemesPerLine * static_cast<size_t>(lines);
 }
 
 std::string runString(const Text::Run& run, const EnvironmentValues& env) {

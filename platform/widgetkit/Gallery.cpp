@@ -180,8 +180,7 @@ Row drawRow(const WidgetConfiguration& configuration, WidgetFamily family, const
     context.family = family;
     context.isPreview = false;
     context.displaySize = ui::widgetSize(family);
-    std::string stem = fileNamePart(configuration.kind()) + "-" + shortName(family);
-    if (intent) stem += "-" + fileNamePart(*intent);
+    const std::string stem = widgetFileStem(configuration.kind(), family, intent);
     // One entry for both appearances: the home screen shows the same moment in either.
     const auto entry = currentEntry(configuration, intent, context);
     for (bool dark : {false, true}) {

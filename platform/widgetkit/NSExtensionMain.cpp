@@ -22,15 +22,6 @@ const std::set<std::string> kValueOptions = {"--kind", "--family", "--intent", "
                                              "--tz", "--os", "--icloud", "--appearance", "--scale", "--format",
                                              "--out", "--request"};
 
-std::optional<double> parseScale(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 || value > 16) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 void printJSON(std::ostream& out, const nlohmann::ordered_json& j) {
     out << foundation::JSONSerialization::answerText(j, 2) << "\n";
 }
@@ -149,7 +140,7 @@ std::optional<std::string> readRequestOption(const std::string& name, const std:
         if (value != "light" && value != "dark") return "--appearance: expected light or dark, got \"" + value + "\"";
         request.appearance = value;
     } else if (name == "--scale") {
-        request.scale = parseScale(value);
+        request.scale = drawingScale(value);
         if (!request.scale) return "--scale: expected a number of pixels per point, got \"" + value + "\"";
     } else if (name == "--format") {
         if (value != "png" && value != "svg" && value != "tree") {
@@ -168,6 +159,16 @@ std::optional<std::string> readRequestOption(const std::string& name, const std:
 }
 
 }  // namespace
+
+std::optional<double> drawingScale(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 ||
+        value > kMaxDrawingScale) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::map<std::string, HostVerb>& hostVerbs() {
     static std::map<std::string, HostVerb> verbs = {

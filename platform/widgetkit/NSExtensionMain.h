@@ -40,6 +40,13 @@ struct HostRequest {
 using HostVerb = std::function<int(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out,
                                    std::ostream& err)>;
 
+// The most pixels per point a drawing is made at: more than any screen has, and a picture of
+// a size that is still drawn in moments.
+inline constexpr double kMaxDrawingScale = 16;
+// The scale that `text` (a `--scale` value) asks for: a number above 0 and at most
+// kMaxDrawingScale; nothing for anything else.
+std::optional<double> drawingScale(const std::string& text);
+
 // The verbs the host knows, by name.
 std::map<std::string, HostVerb>& hostVerbs();
 

@@ -9,7 +9,10 @@
 #include "platform/foundation/JSONSerialization.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace widgetkit {
 
@@ -115,6 +118,32 @@ std::string fileNamePart(const std::string& text) {
     return part.empty() ? "widget" : part;
 }
 
+std::string widgetFileStem(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent) {
+    std::string stem = fileNamePart(kind) + "-" + shortName(family);
+    if (intent) stem += "-" + fileNamePart(*intent);
+    if (stem.size() <= kMaxWidgetFileStemBytes) return stem;
+    // Too long for a file name once the drawing's suffixes and a temporary's are added: the start
+    // of the name, which still tells the widget, and a hash of the whole configuration, which
+    // tells one configuration from another.
+    uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a, 64 bits
+    auto mix = [&hash](std::string_view text) {
+        for (unsigned char c : text) {
+            hash ^= c;
+            hash *= 0x100000001b3ULL;
+        }
+        hash ^= 0xff;  // ends each part, so that no two splits of one text hash alike
+        hash *= 0x100000001b3ULL;
+    };
+    mix(kind);
+    mix(shortName(family));
+    if (intent) mix(*intent);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    stem.resize(kMaxWidgetFileStemBytes - sizeof hex);
+    while (!stem.empty() && stem.back() == '-') stem.pop_back();
+    return stem + "-" + hex;
+}
+
 int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err) {
     std::string error;
     auto widget = resolveWidget(request, bundle, error);
@@ -147,11 +176,7 @@ int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostr
         return 1;
     }
 
-    std::string stem = fileNamePart(widget->configuration.kind()) + "-" + shortName(widget->family);
-    if (request.intent) {
-        stem += '-';
-        stem += fileNamePart(*request.intent);
-    }
+    std::string stem = widgetFileStem(widget->configuration.kind(), widget->family, request.intent);
     stem += options.dark ? "-dark" : "-light";
 
     auto drawn = nlohmann::ordered_json::array();

@@ -15,6 +15,7 @@
 #include "platform/widgetkit/NSExtensionMain.h"
 #include "platform/widgetkit/WidgetConfiguration.h"
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,6 +52,14 @@ bool makeOutputFolder(const std::string& outDir, std::string& error);
 
 // A file-name part made of a kind or identifier: lower case letters, digits and dashes.
 std::string fileNamePart(const std::string& text);
+
+// The start of the file names of a widget's drawings: its kind, family and intent as
+// fileNamePart makes them ("pick-large-b"). One longer than kMaxWidgetFileStemBytes (a long intent)
+// is cut to that length, ending in a hash of the kind, family and intent, so that any
+// configuration makes a file name the file system takes, with room for the drawing's suffixes
+// ("-light-12.png") and a temporary's beside it.
+inline constexpr size_t kMaxWidgetFileStemBytes = 128;
+std::string widgetFileStem(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent);
 
 int verbRender(const HostRequest& request, const WidgetBundle& bundle, std::ostream& out, std::ostream& err);
 

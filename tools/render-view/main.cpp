@@ -21,12 +21,23 @@
 // up. Colours are asset names, optionally with "@opacity" ("Fasting@0.2"), or "red" or "clear".
 // Unknown views, malformed values or an --out that takes no file: one line on standard error and
 // exit status 2.
+//
+// A description is read as the widget extension reads its input, so a hostile one costs no more
+// than a real one: nesting as deep as the extension's JSON reader allows and views at most
+// kMaxViewDepth deep; a canvas no larger than the largest widget's side; --scale above 0 and at
+// most the extension's cap; every number finite and within the range its kind can show (refused
+// otherwise); each text cut to what one line of a widget can ever show. An --out that names
+// something other than a regular file (a folder, a device, a FIFO, a socket, or a link to one) is
+// never replaced.
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/GraphemeClusters.h"
+#include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/render/CairoPlayer.h"
 #include "platform/render/Renderer.h"
+#include "platform/widgetkit/NSExtensionMain.h"
 #include "widgets/BigFastingView.h"
 #include "widgets/BigNutrientView.h"
 #include "widgets/JuskCircle.h"
@@ -36,9 +47,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -53,13 +68,75 @@ struct UsageError : std::runtime_error {
 
 foundation::NSDate gNow(800000000);
 
+// Views nested deeper than this are refused: no widget nests its views a tenth as deep, and the
+// layout walks them recursively.
+constexpr int kMaxViewDepth = 64;
+
+// The ranges a description's numbers may take, by what they mean. Past them a number could only
+// overflow a conversion or ask for a drawing nobody can look at.
+struct Range {
+    double lowest;
+    double highest;
+};
+constexpr Range kFraction{-1000, 1000};      // a ring's segment ends and overload, a line's filled part
+constexpr Range kLength{-10000, 10000};      // spacing, widths and heights in points
+constexpr Range kSeconds{-1e10, 1e10};       // timers and the moment shown (three centuries each way)
+constexpr Range kPercents{-1e15, 1e15};      // whole percents, shown as they are
+constexpr Range kOpacity{0, 1};
+
+// A view's JSON as a complaint echoes it: its start only, so that one line stays short.
+std::string shown(const json& j) {
+    std::string text = foundation::JSONSerialization::answerText(j);
+    constexpr size_t kShown = 120;
+    if (text.size() <= kShown) return text;
+    return std::string(foundation::prefixOfGraphemeClusters(text, kShown)) + "…";
+}
+
+// A finite number within `range`, or a usage error naming `what`.
+double checkedNumber(const json& j, const std::string& what, Range range) {
+    if (!j.is_number()) throw UsageError(what + ": not a number: " + shown(j));
+    const double value = j.get<double>();
+    if (!std::isfinite(value) || value < range.lowest || value > range.highest) {
+        std::ostringstream complaint;
+        complaint << what << ": a number from " << range.lowest << " to " << range.highest << ", not " << shown(j);
+        throw UsageError(complaint.str());
+    }
+    return value;
+}
+
+double number(const json& j, const char* key, double fallback, Range range) {
+    if (!j.contains(key)) return fallback;
+    return checkedNumber(j[key], key, range);
+}
+
+// A text of the description, cut to what one line of a widget can ever show (as the layout cuts
+// every text), so that its cost follows what is drawn, not what was given.
+std::string text(const json& j) {
+    const std::string& whole = j.get_ref<const std::string&>();
+    return std::string(foundation::prefixOfGraphemeClusters(whole, Text::maxGraphemesPerLine));
+}
+
+std::string text(const json& j, const char* key) {
+    if (!j.contains(key)) return "";
+    if (!j[key].is_string()) throw UsageError(std::string(key) + ": not a text: " + shown(j[key]));
+    return text(j[key]);
+}
+
 Color colour(const json& j) {
-    std::string s = j.get<std::string>();
+    std::string s = text(j);
     if (s == "red") return Color::red;
     if (s == "clear") return Color::clear;
     double opacity = 1;
     if (auto at = s.find('@'); at != std::string::npos) {
-        opacity = std::stod(s.substr(at + 1));
+        const std::string given = s.substr(at + 1);
+        try {
+            size_t used = 0;
+            opacity = std::stod(given, &used);
+            if (used != given.size()) throw UsageError("");
+        } catch (...) {
+            throw UsageError("colour \"" + s + "\": the opacity after @ is not a number");
+        }
+        opacity = checkedNumber(json(opacity), "colour \"" + s + "\" opacity", kOpacity);
         s = s.substr(0, at);
     }
     return Color(s).opacity(opacity);
@@ -67,7 +144,7 @@ Color colour(const json& j) {
 
 std::optional<foundation::NSDate> timer(const json& j, const char* key) {
     if (!j.contains(key) || j[key].is_null()) return std::nullopt;
-    return gNow.dateByAddingTimeInterval(j[key].get<double>());
+    return gNow.dateByAddingTimeInterval(checkedNumber(j[key], key, kSeconds));
 }
 
 FastingCircleState state(const std::string& s) {
@@ -79,36 +156,41 @@ FastingCircleState state(const std::string& s) {
 
 std::optional<std::string> optionalText(const json& j, const char* key) {
     if (!j.contains(key) || j[key].is_null()) return std::nullopt;
-    return j[key].get<std::string>();
+    return text(j, key);
 }
 
 CircleSize centre(const json& j) {
-    if (j.contains("small")) return CircleSize::small(j["small"].at(0), j["small"].at(1));
-    if (j.contains("medium")) return CircleSize::medium(j["medium"].at(0), j["medium"].at(1), j["medium"].at(2));
+    if (j.contains("small")) return CircleSize::small(text(j["small"].at(0)), text(j["small"].at(1)));
+    if (j.contains("medium")) {
+        return CircleSize::medium(text(j["medium"].at(0)), text(j["medium"].at(1)), text(j["medium"].at(2)));
+    }
     if (j.contains("big")) {
         const json& b = j["big"];
-        return CircleSize::big(b.value("title", ""), b.value("eaten", ""), b.value("left", ""),
-                               b.value("eatenText", ""), b.value("leftText", ""), b.value("percents", 0LL),
-                               b.value("percentsText", ""));
+        // Whole percents, as the widgets show them: the fraction is dropped.
+        const auto percents = static_cast<long long>(number(b, "percents", 0, kPercents));
+        return CircleSize::big(text(b, "title"), text(b, "eaten"), text(b, "left"), text(b, "eatenText"),
+                               text(b, "leftText"), percents, text(b, "percentsText"));
     }
     if (j.contains("bigFasting")) {
         const json& f = j["bigFasting"];
-        return CircleSize::bigFasting(f.value("title", ""), state(f.value("state", "none")),
-                                      f.value("description", ""), f.value("remaining", ""), timer(f, "timer"));
+        return CircleSize::bigFasting(text(f, "title"), state(f.value("state", "none")), text(f, "description"),
+                                      text(f, "remaining"), timer(f, "timer"));
     }
-    throw UsageError("unknown centre view " + j.dump());
+    throw UsageError("unknown centre view " + shown(j));
 }
 
-View view(const json& j) {
-    if (!j.is_object() || j.size() != 1) throw UsageError("a view is an object with one key: " + j.dump());
+View view(const json& j, int depth) {
+    if (depth > kMaxViewDepth) throw UsageError("views nested deeper than " + std::to_string(kMaxViewDepth));
+    if (!j.is_object() || j.size() != 1) throw UsageError("a view is an object with one key: " + shown(j));
     const std::string kind = j.begin().key();
     const json& v = j.begin().value();
     if (kind == "ring") {
         Circle c;
         for (const json& s : v.value("segments", json::array())) {
-            c.segments.push_back({static_cast<int>(c.segments.size()), s.at(0).get<double>(), s.at(1).get<double>()});
+            c.segments.push_back({static_cast<int>(c.segments.size()), checkedNumber(s.at(0), "segments", kFraction),
+                                  checkedNumber(s.at(1), "segments", kFraction)});
         }
-        c.overloadPct = v.value("overload", 0.0);
+        c.overloadPct = number(v, "overload", 0.0, kFraction);
         c.backCircleColor = colour(v.value("track", json("WaterEmptyLine")));
         c.segmentCircleColor = colour(v.value("segment", json("Water")));
         if (!v.contains("centre")) {
@@ -118,36 +200,36 @@ View view(const json& j) {
         return JuskCircle{c, centre(v["centre"])};
     }
     if (kind == "line") {
-        return LineView{v.value("pct", 0.0),
-                        v.value("value", ""),
+        return LineView{number(v, "pct", 0.0, kFraction),
+                        text(v, "value"),
                         timer(v, "timer"),
-                        v.value("describe", ""),
-                        v.value("lineWidth", 20.0),
+                        text(v, "describe"),
+                        number(v, "lineWidth", 20.0, kLength),
                         colour(v.value("progress", json("Water"))),
                         colour(v.value("background", json("WaterEmptyLine")))};
     }
     if (kind == "small" || kind == "medium" || kind == "big" || kind == "bigFasting") {
         if (kind == "bigFasting") {
-            return BigFastingView{v.value("title", ""), optionalText(v, "description"), optionalText(v, "remaining"),
+            return BigFastingView{text(v, "title"), optionalText(v, "description"), optionalText(v, "remaining"),
                                   timer(v, "timer"), state(v.value("state", "none"))};
         }
         return centre(j).centreView();
     }
     if (kind == "hstack" || kind == "vstack") {
         std::vector<View> children;
-        for (const json& c : v.at("children")) children.push_back(view(c));
+        for (const json& c : v.at("children")) children.push_back(view(c, depth + 1));
         std::optional<CGFloat> spacing;
-        if (v.contains("spacing")) spacing = v["spacing"].get<double>();
+        if (v.contains("spacing")) spacing = checkedNumber(v["spacing"], "spacing", kLength);
         return kind == "hstack" ? HStack(VerticalAlignment::center, spacing, children)
                                 : VStack(HorizontalAlignment::center, spacing, children);
     }
     if (kind == "frame") {
         std::optional<CGFloat> w, h;
-        if (v.contains("width")) w = v["width"].get<double>();
-        if (v.contains("height")) h = v["height"].get<double>();
-        return view(v.at("child")).frame(w, h);
+        if (v.contains("width")) w = checkedNumber(v["width"], "width", kLength);
+        if (v.contains("height")) h = checkedNumber(v["height"], "height", kLength);
+        return view(v.at("child"), depth + 1).frame(w, h);
     }
-    throw UsageError("unknown view \"" + kind + "\"");
+    throw UsageError("unknown view \"" + std::string(foundation::prefixOfGraphemeClusters(kind, 120)) + "\"");
 }
 
 // The command line, checked.
@@ -173,12 +255,15 @@ Arguments readArguments(int argc, char** argv) {
     if (format != "png" && format != "svg" && format != "tree")
         throw UsageError("option --format: png, svg or tree, not " + format);
     if (auto s = line->option("--scale")) {
-        try {
-            arguments.scale = std::stod(*s);
-        } catch (...) {
-            throw UsageError("option --scale: not a number: " + *s);
+        // The extension's own reading of --scale, with its cap.
+        const std::optional<double> scale = widgetkit::drawingScale(*s);
+        if (!scale) {
+            std::ostringstream complaint;
+            complaint << "option --scale: a number above 0 and at most " << widgetkit::kMaxDrawingScale
+                      << ", not " << *s;
+            throw UsageError(complaint.str());
         }
-        if (!(arguments.scale > 0)) throw UsageError("option --scale: must be positive");
+        arguments.scale = *scale;
     }
     if (auto s = line->option("--appearance")) {
         if (*s == "light") arguments.scheme = ColorScheme::light;
@@ -193,15 +278,30 @@ Arguments readArguments(int argc, char** argv) {
     return arguments;
 }
 
+// The description, read by the extension's JSON reader: valid UTF-8, nesting within its limit.
 json readDescription(const std::string& input) {
-    try {
-        if (input == "-") return json::parse(std::cin);
-        std::ifstream in(input);
+    std::string bytes;
+    if (input == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+        std::ifstream in(input, std::ios::binary);
         if (!in) throw UsageError("cannot read " + input);
-        return json::parse(in);
-    } catch (const json::exception& e) {
-        throw UsageError(input + ": " + e.what());
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
+    auto read = foundation::JSONSerialization::JSONObjectWithData(bytes);
+    if (!read) throw UsageError(input + ": " + read.error);
+    return std::move(*read.object);
+}
+
+// The largest canvas side a widget is given: a description's canvas is no larger.
+CGFloat largestCanvasSide() {
+    CGFloat side = 0;
+    for (auto family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,
+                        WidgetFamily::systemExtraLarge, WidgetFamily::accessoryCircular,
+                        WidgetFamily::accessoryRectangular, WidgetFamily::accessoryInline}) {
+        side = std::max({side, widgetSize(family).width, widgetSize(family).height});
+    }
+    return side;
 }
 
 // What the description draws: its background and view on its canvas, at its moment (gNow).
@@ -210,10 +310,15 @@ DisplayList layoutDescription(const json& description, const std::string& input,
     View content;
     std::optional<Color> background;
     try {
-        if (description.contains("size")) canvas = {description["size"].at(0), description["size"].at(1)};
-        if (description.contains("now")) gNow = foundation::NSDate(description["now"].get<double>());
+        if (!description.is_object()) throw UsageError(input + ": a description is an object");
+        if (description.contains("size")) {
+            const Range side{1, largestCanvasSide()};
+            canvas = {checkedNumber(description["size"].at(0), "size", side),
+                      checkedNumber(description["size"].at(1), "size", side)};
+        }
+        if (description.contains("now")) gNow = foundation::NSDate(number(description, "now", 0, kSeconds));
         background = colour(description.value("background", json("LightBg")));
-        content = view(description.at("view"));
+        content = view(description.at("view"), 1);
     } catch (const json::exception& e) {
         throw UsageError(input + ": " + e.what());
     }
@@ -228,6 +333,11 @@ DisplayList layoutDescription(const json& description, const std::string& input,
 // An --out that takes no file is a fault of the command line, as the extension has it.
 void write(const DisplayList& list, const Arguments& arguments) {
     const std::string& out = arguments.out;
+    // Said before drawing; the write itself refuses such a target too, should one appear meanwhile.
+    if (!out.empty()) {
+        const auto status = foundation::currentFileSystem()->status(out);
+        if (status.exists() && !status.regular()) throw UsageError("option --out: not a regular file: " + out);
+    }
     if (arguments.format == "tree") {
         std::string dump = list.dump();
         std::string error;

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FileContents.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,25 @@ TEST(FileSystemTest, AFailedWriteSaysWhyAndLeavesNothing) {
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "folder"}));
     EXPECT_TRUE(namesIn(dir / "folder").empty());
+}
+
+// A writer run by root could otherwise rename its file over a device: whatever is not a regular
+// file, itself or at the end of a link, stays as it was, and no temporary is left beside it.
+TEST(FileSystemTest, AWriteNeverReplacesWhatIsNotARegularFile) {
+    testsupport::TempDir dir;
+    const auto nodes = testsupport::makeSpecialNodes(dir.path());
+    ASSERT_FALSE(nodes.empty());
+    const auto before = namesIn(dir.path());
+    for (const auto& node : nodes) {
+        std::string error;
+        EXPECT_FALSE(writeFileAtomically(dir / node.name, "bytes", &error)) << node.name;
+        EXPECT_NE(error.find((dir / node.name).string()), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_EQ(testsupport::nodeKind(dir / node.name), node.kind) << node.name;
+    }
+    EXPECT_EQ(testsupport::nodeKind(dir / "fifo"), "fifo");
+    EXPECT_TRUE(namesIn(dir / "folder").empty());
+    EXPECT_EQ(namesIn(dir.path()), before);
 }
 
 // Writers racing over one file: each temporary is its own, so the file ends as one writer's bytes

@@ -340,4 +340,14 @@ TEST(WidgetFamilyTest, NamesAndSizes) {
     EXPECT_EQ(ui::widgetSize(WidgetFamily::systemLarge).height, 382);
 }
 
+// The one reading of --scale, which the developer viewer shares: above 0, at most the cap.
+TEST(DrawingScaleTest, TakesAPositiveNumberUpToTheCap) {
+    const std::pair<std::string, std::optional<double>> cases[] = {
+        {"3", 3},        {"0.5", 0.5},    {"16", kMaxDrawingScale}, {"16.01", std::nullopt}, {"1e9", std::nullopt},
+        {"0", std::nullopt}, {"-2", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"3x", std::nullopt}, {"", std::nullopt}, {" 3", std::nullopt},
+    };
+    for (const auto& [text, scale] : cases) EXPECT_EQ(drawingScale(text), scale) << text;
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/View.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -359,6 +361,92 @@ TEST_F(WidgetRendererTest, GalleryDrawsTheEntryTheHomeScreenShowsNow) {
     EXPECT_EQ(light["date"], entries[1]["date"]);
     EXPECT_EQ(readFile(light["file"].get<std::string>()), readFile(entries[1]["file"].get<std::string>()));
     EXPECT_NE(readFile(light["file"].get<std::string>()), readFile(entries[0]["file"].get<std::string>()));
+}
+
+// Any intent the host accepts draws: a long one makes a file name the file system takes, cut and
+// ending in a hash that tells configurations apart; an ordinary one keeps its readable name.
+TEST_F(WidgetRendererTest, AnyIntentDrawsUnderAFileNameTheFileSystemTakes) {
+    const auto out = dir / "long";
+    struct Case {
+        std::string intent;
+        bool readable;  // the file name holds the intent as it is
+    };
+    const std::string x199(199, 'x');
+    const Case cases[] = {
+        {"b", true},
+        {std::string(60, 'y'), true},
+        {x199 + "1", false},
+        {x199 + "2", false},  // differs from the one before only at the end
+        {std::string(300, 'z'), false},
+        {std::string(20000, 'w'), false},
+        {std::string(400, '-') + "a", false},
+    };
+    std::set<std::string> files;
+    for (const auto& c : cases) {
+        auto a = run({"render", "--kind", "Pick", "--intent", c.intent, "--format", "tree", "--request", "snapshot",
+                      "--out", out.string()});
+        ASSERT_EQ(a.status, 0) << c.intent.size() << ": " << a.err;
+        const std::string file = nlohmann::json::parse(a.out)["entry"]["file"];
+        const std::string name = std::filesystem::path(file).filename().string();
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        EXPECT_LE(name.size(), kMaxWidgetFileStemBytes + std::string("-light-snapshot.txt").size()) << name;
+        EXPECT_EQ(name.find(c.intent), c.readable ? std::string("pick-large-").size() : std::string::npos) << name;
+        EXPECT_EQ(name.rfind("pick-large-", 0), 0u) << name;
+        files.insert(name);
+    }
+    EXPECT_EQ(files.size(), std::size(cases));
+
+    // The gallery names its files the same way.
+    setIntentOptionsSource([&](const std::string& kind) {
+        return kind == "Pick" ? std::vector<std::string>{cases[2].intent, cases[3].intent} : std::vector<std::string>{};
+    });
+    auto g = run({"gallery", "--out", (dir / "gallery").string(), "--scale", "1"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    std::set<std::string> pickFiles;
+    const auto gallery = nlohmann::json::parse(g.out);
+    for (const auto& p : gallery["pictures"]) {
+        if (p["kind"] != "Pick") continue;
+        ASSERT_TRUE(p.contains("file")) << p.dump();
+        pickFiles.insert(std::filesystem::path(p["file"].get<std::string>()).filename().string());
+    }
+    EXPECT_EQ(pickFiles.size(), 4u);  // two intents, two appearances
+    setIntentOptionsSource(nullptr);
+}
+
+// A drawing or the gallery's page never replaces what is not a regular file at its name.
+TEST_F(WidgetRendererTest, DrawingsNeverReplaceWhatIsNotARegularFile) {
+    struct Target {
+        std::vector<std::string> args;  // --out follows
+        std::string file;               // the name the request writes
+    };
+    const Target targets[] = {
+        {{"render", "--kind", "Tile Widget", "--format", "tree", "--request", "snapshot"},
+         "tile-widget-small-light-snapshot.txt"},
+        {{"gallery", "--scale", "1"}, "index.html"},
+    };
+    int checked = 0;
+    for (const auto& target : targets) {
+        const auto out = dir / ("out-" + target.file);
+        std::filesystem::create_directory(out);
+        const auto made = testsupport::makeSpecialNodes(out);
+        ASSERT_FALSE(made.empty());
+        for (const auto& node : made) {
+            // The node, moved to the name the request writes.
+            std::filesystem::rename(out / node.name, out / target.file);
+            auto args = target.args;
+            args.insert(args.end(), {"--out", out.string()});
+            auto a = run(args);
+            EXPECT_EQ(a.status, 2) << target.file << " " << node.name << ": " << a.err;
+            EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << a.err;
+            EXPECT_NE(a.err.find("--out"), std::string::npos) << a.err;
+            EXPECT_EQ(testsupport::nodeKind(out / target.file), node.kind) << target.file << " " << node.name;
+            std::filesystem::rename(out / target.file, out / node.name);
+            ++checked;
+        }
+        EXPECT_EQ(testsupport::nodeKind(out / "fifo"), "fifo");
+        EXPECT_TRUE(std::filesystem::is_empty(out / "folder"));
+    }
+    EXPECT_EQ(checked, 10);
 }
 
 }  // namespace
