@@ -403,7 +403,9 @@ TEST_F(DatastoreUtilityTest, PerformsRunBlockSaveAndCompletionAfterReturning) {
             EXPECT_EQ(events, (std::vector<std::string>{"returned", "block", completion}));
             ASSERT_EQ(countLinesStartingWith(log.lines(), c.saveErrorLine), saveFails ? 1u : 0u);
             EXPECT_EQ(log.lines().size(), saveFails ? 1u : 0u);
-            if (saveFails) EXPECT_NE(log.lines()[0].find("refused"), std::string::npos) << log.lines()[0];
+            if (saveFails) {
+                EXPECT_NE(log.lines()[0].find("refused"), std::string::npos) << log.lines()[0];
+            }
             EXPECT_EQ(openUtility()->countObjectsWithEntityName("JuskFasting", std::nullopt), saveFails ? 1u : 2u);
         }
     }
