@@ -102,6 +102,23 @@ std::shared_ptr<DatastoreUtility> DatastoreUtility::shared() {
     return foundation::Environment::current().instance<DatastoreUtility>([] { return initInMemoryStore(false); });
 }
 
+namespace {
+
+// The environment keeps one instance per type: the in-memory instance is held under a type of its own.
+struct SharedInMemoryDatastore {
+    std::shared_ptr<DatastoreUtility> utility;
+};
+
+}  // namespace
+
+std::shared_ptr<DatastoreUtility> DatastoreUtility::sharedInMemory() {
+    return foundation::Environment::current()
+        .instance<SharedInMemoryDatastore>([] {
+            return std::make_shared<SharedInMemoryDatastore>(SharedInMemoryDatastore{initInMemoryStore(true)});
+        })
+        ->utility;
+}
+
 std::shared_ptr<DatastoreUtility> DatastoreUtility::initInMemoryStore(bool inMemory) {
     auto utility = std::make_shared<DatastoreUtility>();
     if (inMemory) utility->createInMemoryPersistentContainer();
@@ -380,6 +397,11 @@ void DatastoreUtility::perform(const ContextPtr& context, std::function<void()> 
 
 void DatastoreUtility::backgroundPerform(std::function<void()> block, std::function<void()> completion) {
     perform(backgroundReadWriteContext(), std::move(block), std::move(completion), "Error: Background context saving error: %@");
+}
+
+void DatastoreUtility::backgroundReadOnlyPerform(std::function<void()> block, std::function<void()> completion) {
+    perform(backgroundReadOnlyContext(), std::move(block), std::move(completion),
+            "Error: Background charts context saving error: %@");
 }
 
 NSManagedObjectPtr DatastoreUtility::backgroundCreateEntity(const std::string& entityName) {

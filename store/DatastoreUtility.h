@@ -4,7 +4,7 @@
 // an exception guard, counting, inserting, deleting, two background contexts, deleting everything
 // in batches, and backing the cloud store file up and restoring it.
 //
-// `shared` is created once per process and lives as long as it. View-context operations run on the
+// `shared` and `sharedInMemory` are created once per process and live as long as it. View-context operations run on the
 // caller's thread; the background helpers refuse the main thread (they log and return nothing);
 // the perform operations hand their work to the background context's own queue.
 #pragma once
@@ -33,6 +33,9 @@ public:
 
     // The instance on the shared disk store (created once; opening checks the cloud account).
     static std::shared_ptr<DatastoreUtility> shared();
+    // A second instance, on an in-memory store (created once per environment, like `shared`; no
+    // file, no account check).
+    static std::shared_ptr<DatastoreUtility> sharedInMemory();
     // A new instance: the in-memory container when `inMemory`, else the disk container, loaded.
     static std::shared_ptr<DatastoreUtility> initInMemoryStore(bool inMemory);
 
@@ -97,6 +100,8 @@ public:
     std::optional<ObjectList> backgroundFetchEntity(const std::string& entityName, const OptionalPredicate& predicate,
                                                     const OptionalSortDescriptors& sortDescriptors);
     coredata::NSManagedObjectPtr backgroundFetchObjectWithObjectID(const coredata::NSManagedObjectID& objectID);
+    // As backgroundPerform, on the read-only context (which is saved as well when it has changes).
+    void backgroundReadOnlyPerform(std::function<void()> block, std::function<void()> completion);
     std::optional<ObjectList> backgroundReadOnlyFetchEntity(const std::string& entityName,
                                                             const OptionalPredicate& predicate,
                                                             const OptionalSortDescriptors& sortDescriptors);

@@ -264,6 +264,9 @@ std::optional<AttributeValue> convert(const AttributeValue& v, const NSAttribute
         if (!id) return std::nullopt;
         return AttributeValue(NSData(id->bytes().begin(), id->bytes().end()));
     }
+    case T::NSUndefinedAttributeType:
+        // Only a transient attribute is of no type: it keeps what it is given.
+        return v;
     default:
         if (const auto* s = std::get_if<std::string>(&v)) return AttributeValue(*s);
         if (const auto* n = std::get_if<foundation::NSNumber>(&v)) return AttributeValue(n->stringValue());

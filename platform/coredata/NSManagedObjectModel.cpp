@@ -157,10 +157,14 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
                 if (p.name == "attribute") {
                     NSAttributeDescription a;
                     a.name = p.attributeOr("name");
+                    a.transient = yes(p.attributeOr("transient"));
                     auto type = attributeTypeNamed(p.attributeOr("attributeType"));
                     if (p.attributeOr("attributeType") == "Transformable")
                         return "entity " + entity->name_ + ": attribute \"" + a.name +
                                "\" is transformable; values archived by a transformer are not supported";
+                    // The editor writes a transient attribute of the undefined type without any
+                    // attributeType: it is never stored, so it needs no type of the store's.
+                    if (!type && a.transient) type = NSAttributeType::NSUndefinedAttributeType;
                     if (a.name.empty() || !type)
                         return "entity " + entity->name_ + ": attribute \"" + a.name + "\" has no name or an unknown type \"" +
                                p.attributeOr("attributeType") + "\"";
@@ -168,7 +172,6 @@ std::string NSManagedObjectModel::load(std::string_view xml) {
                     // The format writes optional="YES" on optional properties only: without it the
                     // property is required.
                     a.optional = yes(p.attributeOr("optional", "NO"));
-                    a.transient = yes(p.attributeOr("transient"));
                     if (const std::string* d = p.attribute("defaultValueString")) a.defaultValueString = *d;
                     entity->attributes_.push_back(std::move(a));
                 } else if (p.name == "relationship") {

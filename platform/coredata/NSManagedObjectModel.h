@@ -19,7 +19,10 @@
 // attributeType is one of "Integer 16", "Integer 32", "Integer 64", "Boolean", "Double", "Float",
 // "Decimal", "Date", "String", "Binary", "UUID", "URI" (a UUID is kept as a 16-byte blob, as the
 // platform's store keeps it; a URI as a string);
-// "Transformable" (values archived by a transformer) is refused. A property is optional only where
+// "Transformable" (values archived by a transformer) is refused. A transient attribute may have
+// none (the editor writes none for the undefined type) or one not in this list: it is of the
+// undefined type and holds whatever value it is given, in memory only. A stored attribute of no
+// type or an unknown one is refused. A property is optional only where
 // the XML says optional="YES"; without it the property is required.
 // Every to-many relationship needs a to-one inverse (the store keeps a relationship as a column on
 // the to-one side, so many-to-many relationships are refused); a model that breaks this, names an

@@ -157,10 +157,16 @@ bool hasOtherAppearance(const nlohmann::json& entry) {
          !entry["appearances"].empty() && !isDarkVariant(entry);
 }
 
-// Entries for other kinds of device (a tablet, a watch, a computer) are not the phone's.
-bool forThisDevice(const nlohmann::json& entry) {
+// How well an entry's idiom fits the phone: an entry for the phone itself beats a universal one,
+// wherever each stands in the set; entries for other kinds of device (a tablet, a watch, a
+// computer) are not the phone's at all.
+enum class IdiomFit { none, universal, phone };
+
+IdiomFit idiomFit(const nlohmann::json& entry) {
   const std::string idiom = entry.value("idiom", "universal");
-  return idiom == "universal" || idiom == "iphone";
+  if (idiom == "iphone") return IdiomFit::phone;
+  if (idiom == "universal") return IdiomFit::universal;
+  return IdiomFit::none;
 }
 
 std::optional<NamedColor> readColorSet(const fs::path& dir) {
@@ -168,14 +174,21 @@ std::optional<NamedColor> readColorSet(const fs::path& dir) {
   if (!json || !json->is_object() || !json->contains("colors") || !(*json)["colors"].is_array()) {
     return std::nullopt;
   }
-  // The first entry of each appearance counts.
+  // For each appearance, the first entry of the idiom that fits the phone best counts.
   std::optional<ParsedColor> light, dark;
+  IdiomFit lightFit = IdiomFit::none, darkFit = IdiomFit::none;
   for (const auto& entry : (*json)["colors"]) {
-    if (!entry.is_object() || !entry.contains("color") || !forThisDevice(entry)) continue;
+    if (!entry.is_object() || !entry.contains("color")) continue;
+    const IdiomFit fit = idiomFit(entry);
+    if (fit == IdiomFit::none) continue;
     const bool isDark = isDarkVariant(entry);
     if (!isDark && hasOtherAppearance(entry)) continue;
     auto& slot = isDark ? dark : light;
-    if (!slot) slot = parseColor(entry["color"]);
+    auto& slotFit = isDark ? darkFit : lightFit;
+    if (fit > slotFit) {
+      slot = parseColor(entry["color"]);
+      slotFit = fit;
+    }
   }
   if (!light && !dark) return std::nullopt;
   NamedColor named;
@@ -222,7 +235,7 @@ std::optional<double> imageScale(const nlohmann::json& entry) {
 struct AppearanceFiles {
   std::string svg;                       // the first SVG
   std::vector<ScaledImageFile> pngs;     // every PNG by its scale (the first of each scale)
-  std::string other;                     // the first file of a kind not drawn here (PDF)
+  std::string other;                     // the first file of a kind not drawn here (PDF, JPEG)
   bool empty() const { return svg.empty() && pngs.empty(); }
 };
 
@@ -258,16 +271,19 @@ std::optional<NamedImage> readImageSet(const fs::path& dir, std::string& unusabl
   if (!json || !json->is_object() || !json->contains("images") || !(*json)["images"].is_array()) {
     return std::nullopt;
   }
-  AppearanceFiles light, dark;
+  // The files of each appearance by idiom: the phone's own files, when an appearance has any,
+  // replace the universal ones of that appearance.
+  AppearanceFiles universalLight, universalDark, phoneLight, phoneDark;
   for (const auto& entry : (*json)["images"]) {
     // An entry without a file is an empty slot of the editor (a scale nobody filled).
     if (!entry.is_object() || !entry.contains("filename") || !entry["filename"].is_string()) continue;
-    if (!forThisDevice(entry)) continue;
+    const IdiomFit fit = idiomFit(entry);
+    if (fit == IdiomFit::none) continue;
     const bool isDark = isDarkVariant(entry);
     if (!isDark && hasOtherAppearance(entry)) continue;
     auto scale = imageScale(entry);
     if (!scale) continue;
-    auto& files = isDark ? dark : light;
+    auto& files = fit == IdiomFit::phone ? (isDark ? phoneDark : phoneLight) : (isDark ? universalDark : universalLight);
     std::string file = (dir / entry["filename"].get<std::string>()).string();
     switch (imageKind(file)) {
       case ImageKind::svg:
@@ -283,11 +299,15 @@ std::optional<NamedImage> readImageSet(const fs::path& dir, std::string& unusabl
         break;
     }
   }
+  auto pick = [](AppearanceFiles& phone, AppearanceFiles& universal) {
+    return std::move(phone.empty() && phone.other.empty() ? universal : phone);
+  };
+  AppearanceFiles light = pick(phoneLight, universalLight), dark = pick(phoneDark, universalDark);
   if (light.empty() && light.other.empty()) light = dark;
   if (light.empty()) {
     if (!light.other.empty()) {
       unusable = "its file " + fs::path(light.other).filename().string() +
-                 " is neither SVG nor PNG (PDF images are not drawn here)";
+                 " is neither SVG nor PNG (PDF and JPEG images are not drawn here)";
     }
     return std::nullopt;
   }

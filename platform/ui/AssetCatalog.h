@@ -38,9 +38,14 @@
 // components) leaves its appearance without a colour: it is drawn as a missing colour, never in
 // the other appearance's colour.
 //
+// Idioms: an entry for the phone ("iphone") is used before a universal one (an entry without an
+// idiom is universal), whichever comes first in Contents.json, appearance by appearance: the
+// phone's dark entry, when there is one, replaces the universal dark one, and likewise for light.
+// Entries for other devices ("ipad", "mac", "watch", ...) are never used.
+//
 // Images: an SVG is drawn at any scale; PNG files are kept by scale and the player draws the one
-// for its pixels per point (DisplayList.h). PDF files are not drawn here: such an image is missing
-// and says so in the log.
+// for its pixels per point (DisplayList.h). PDF and JPEG files are not drawn here: such an image is
+// missing and says so in the log.
 //
 // `AssetCatalog::forBundle` reads a catalogue once and keeps it in the process's environment
 // (`AssetCatalogCache`; thread-safe); the lookups are read-only afterwards. A missing entry returns

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using cloudkit::CKAccountStatus;
@@ -136,6 +137,43 @@ TEST_F(DatastoreUtilityTest, InMemoryStoreWithoutAccountCheck) {
     EXPECT_EQ(utility->countObjectsWithEntityName("JuskDay", std::nullopt), 1u);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(std::filesystem::exists(documents()));
+}
+
+TEST_F(DatastoreUtilityTest, SharedInMemoryInstanceIsOnePerEnvironmentAndMakesNoFile) {
+    CKContainer::setSimulatedAnswer({std::nullopt, std::nullopt});  // a check would wait and log
+    LogCapture log;
+    auto first = DatastoreUtility::sharedInMemory();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(DatastoreUtility::sharedInMemory(), first);
+    const auto& d = first->persistentContainer()->persistentStoreDescriptions();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].type(), coredata::NSInMemoryStoreType);
+    EXPECT_EQ(d[0].URL(), "/dev/null");
+    first->insertNewObjectWithEntityName("JuskFasting", nullptr);
+    first->saveContext();
+    EXPECT_EQ(DatastoreUtility::sharedInMemory()->countObjectsWithEntityName("JuskFasting", std::nullopt), 1u);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(container.path()));
+
+    // Another environment makes its own, empty one; this one's comes back with it.
+    {
+        testsupport::ScopedEnvironment other;
+        auto second = DatastoreUtility::sharedInMemory();
+        EXPECT_NE(second, first);
+        EXPECT_EQ(DatastoreUtility::sharedInMemory(), second);
+        EXPECT_EQ(second->countObjectsWithEntityName("JuskFasting", std::nullopt), 0u);
+    }
+    EXPECT_EQ(DatastoreUtility::sharedInMemory(), first);
+
+    // The disk instance is another one, on the files, which do not hold the in-memory record.
+    CKContainer::setSimulatedAnswer({CKAccountStatus::CKAccountStatusNoAccount, std::nullopt});
+    auto disk = DatastoreUtility::shared();
+    EXPECT_NE(disk, first);
+    EXPECT_NE(disk->persistentContainer(), first->persistentContainer());
+    EXPECT_EQ(disk->persistentContainer()->persistentStoreDescriptions().size(), 2u);
+    EXPECT_EQ(disk->countObjectsWithEntityName("JuskFasting", std::nullopt), 0u);
+    EXPECT_EQ(DatastoreUtility::sharedInMemory(), first);
+    EXPECT_EQ(first->countObjectsWithEntityName("JuskFasting", std::nullopt), 1u);
 }
 
 TEST_F(DatastoreUtilityTest, ExistingDocumentsFolderIsLeftAlone) {
@@ -359,6 +397,77 @@ TEST_F(DatastoreUtilityTest, BackgroundPerformSavesAndCompletes) {
     done.wait(lock, [&] { return completed; });
     lock.unlock();
     EXPECT_EQ(openUtility()->countObjectsWithEntityName("JuskFasting", std::nullopt), 1u);
+}
+
+// Both performs, each on its own background context: the call returns before the work starts; then
+// the block runs, its changes are saved, and the completion comes last. A save that fails writes
+// the perform's own line, and the completion still runs.
+TEST_F(DatastoreUtilityTest, PerformsRunBlockSaveAndCompletionAfterReturning) {
+    using Perform = void (DatastoreUtility::*)(std::function<void()>, std::function<void()>);
+    using Context = DatastoreUtility::ContextPtr (DatastoreUtility::*)();
+    struct Case {
+        const char* what;
+        Perform perform;
+        Context context;
+        const char* saveErrorLine;
+    } cases[] = {
+        {"read-write", &DatastoreUtility::backgroundPerform, &DatastoreUtility::backgroundReadWriteContext,
+         "Error: Background context saving error: "},
+        {"read-only", &DatastoreUtility::backgroundReadOnlyPerform, &DatastoreUtility::backgroundReadOnlyContext,
+         "Error: Background charts context saving error: "},
+    };
+    for (const auto& c : cases) {
+        for (const bool saveFails : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (saveFails ? ", the save fails" : ""));
+            std::filesystem::remove_all(documents());
+            seedOrFail(fastings(1));
+            if (saveFails) {
+                runSQL(documents() / "Jusk.sqlite",
+                       "CREATE TRIGGER refuse BEFORE INSERT ON ZJUSKFASTING BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+            }
+            auto utility = openUtility();
+            auto context = (utility.get()->*c.context)();
+            ASSERT_NE(context, nullptr);
+
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::vector<std::string> events;
+            bool completed = false;
+            auto note = [&](std::string event) {
+                std::lock_guard lock(mutex);
+                events.push_back(std::move(event));
+                changed.notify_all();
+            };
+            std::promise<void> returned;
+            std::shared_future<void> hasReturned = returned.get_future().share();
+            LogCapture log;
+            (utility.get()->*c.perform)(
+                [&, hasReturned] {
+                    const bool after = hasReturned.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+                    context->insertNewObjectForEntityForName("JuskFasting");
+                    note(after ? "block" : "block before the call returned");
+                },
+                [&] {
+                    note(context->hasChanges() ? "completion with unsaved changes" : "completion");
+                    std::lock_guard lock(mutex);
+                    completed = true;
+                });
+            note("returned");
+            returned.set_value();
+            {
+                std::unique_lock lock(mutex);
+                ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return completed; }));
+            }
+            const std::string completion = saveFails ? "completion with unsaved changes" : "completion";
+            EXPECT_EQ(events, (std::vector<std::string>{"returned", "block", completion}));
+            ASSERT_EQ(countLinesStartingWith(log.lines(), c.saveErrorLine), saveFails ? 1u : 0u);
+            EXPECT_EQ(log.lines().size(), saveFails ? 1u : 0u);
+            if (saveFails) {
+                EXPECT_NE(log.lines()[0].find("refused"), std::string::npos) << log.lines()[0];
+            }
+            EXPECT_EQ(openUtility()->countObjectsWithEntityName("JuskFasting", std::nullopt), saveFails ? 1u : 2u);
+        }
+    }
 }
 
 TEST_F(DatastoreUtilityTest, DeletingOffTheMainThreadIsNotSaved) {

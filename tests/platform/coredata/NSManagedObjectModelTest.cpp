@@ -229,3 +229,70 @@ TEST(ManagedObjectModel, TheAppsModelLeavesEveryPropertyOptional) {
         for (const auto& r : e->relationships()) EXPECT_TRUE(r.optional) << e->name() << "." << r.name;
     }
 }
+
+// The editor writes a transient attribute of the undefined type with no attributeType at all. A
+// transient attribute needs no type, since nothing of it is stored; a stored one does.
+TEST(ManagedObjectModel, OnlyAStoredAttributeNeedsAType) {
+    struct Case {
+        const char* attribute;  // the <attribute> element of entity A
+        std::optional<NSAttributeType> type;  // nothing: the model is refused
+    } cases[] = {
+        {R"(<attribute name="x" optional="YES" transient="YES"/>)", NSAttributeType::NSUndefinedAttributeType},
+        {R"(<attribute name="x" attributeType="Undefined" transient="YES"/>)", NSAttributeType::NSUndefinedAttributeType},
+        {R"(<attribute name="x" attributeType="Color" transient="YES"/>)", NSAttributeType::NSUndefinedAttributeType},
+        {R"(<attribute name="x" attributeType="String" optional="YES" transient="YES"/>)",
+         NSAttributeType::NSStringAttributeType},
+        {R"(<attribute name="x" optional="YES"/>)", std::nullopt},
+        {R"(<attribute name="x" optional="YES" transient="NO"/>)", std::nullopt},
+        {R"(<attribute name="x" attributeType="Undefined" optional="YES"/>)", std::nullopt},
+        {R"(<attribute name="x" attributeType="" optional="YES"/>)", std::nullopt},
+        {R"(<attribute optional="YES" transient="YES"/>)", std::nullopt},  // no name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        auto model = NSManagedObjectModel::modelWithXML(std::string(R"(<model><entity name="A">)") + c.attribute +
+                                                        "</entity></model>");
+        ASSERT_EQ(model->isValid(), c.type.has_value()) << model->loadError();
+        if (!c.type) {
+            EXPECT_NE(model->loadError().find("type"), std::string::npos) << model->loadError();
+            continue;
+        }
+        const NSAttributeDescription* x = model->entityNamed("A")->attributeNamed("x");
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->attributeType, *c.type);
+        EXPECT_TRUE(x->transient);
+    }
+
+    // A store opens on such a model: the untyped attribute keeps whatever it is given while the
+    // object lives, and the file has no column for it.
+    testmodel::TempDir dir;
+    auto model = NSManagedObjectModel::modelWithXML(R"(<model><entity name="Food">
+        <attribute name="name" attributeType="String" optional="YES"/>
+        <attribute name="scratch" optional="YES" transient="YES"/>
+        </entity></model>)");
+    ASSERT_TRUE(model->isValid()) << model->loadError();
+    const std::string file = dir.file("Foods.sqlite");
+    {
+        auto o = testmodel::open(model, {NSPersistentStoreDescription(file)});
+        ASSERT_EQ(o.errors.size(), 1u);
+        ASSERT_FALSE(o.errors[0]) << o.errors[0]->description();
+        auto food = o.context()->insertNewObjectForEntityForName("Food");
+        food->setString("name", "Egg");
+        const AttributeValue values[] = {AttributeValue(foundation::NSNumber::withDouble(1.5)),
+                                         AttributeValue(std::string("boiled")), AttributeValue(NSData{1, 2, 3})};
+        for (const auto& value : values) {
+            EXPECT_TRUE(food->setValue(value, "scratch"));
+            EXPECT_EQ(food->valueForKey("scratch"), value);
+        }
+        NSError error;
+        ASSERT_TRUE(o.context()->save(&error)) << error.description();
+    }
+    testmodel::RawDB raw(file);
+    EXPECT_EQ(raw.rows("SELECT ZNAME FROM ZFOOD"), (std::vector<std::vector<std::string>>{{"Egg"}}));
+    EXPECT_TRUE(raw.rows("SELECT name FROM pragma_table_info('ZFOOD') WHERE name LIKE '%SCRATCH%'").empty());
+    auto reopened = testmodel::open(model, {NSPersistentStoreDescription(file)});
+    auto foods = reopened.context()->executeFetchRequest(NSFetchRequest("Food"));
+    ASSERT_EQ(foods.size(), 1u);
+    EXPECT_EQ(foods[0]->stringForKey("name"), "Egg");
+    EXPECT_EQ(foods[0]->valueForKey("scratch"), AttributeValue());
+}

@@ -377,17 +377,30 @@ TEST(AssetCatalog, BitmapImagesAtSeveralScales) {
   }
 }
 
-TEST(AssetCatalog, PDFImageIsMissingWithOneLogLine) {
-  testsupport::ScopedEnvironment environment;  // logs afresh
-  foundation::LogCapture log;
-  EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image("document"));
-  EXPECT_FALSE(UIImage::imageNamed("document", kBundle));
-  jusk_test::FixedTextMeasurer m;
-  auto list = layout(VStack({Image("document", kBundle), View(Color::red).frame(5, 5)}), {20, 20}, {}, m);
-  ASSERT_EQ(list.commands.size(), 1u);
-  ASSERT_EQ(log.lines().size(), 1u);
-  EXPECT_NE(log.lines()[0].find("document.pdf"), std::string::npos) << log.lines()[0];
-  EXPECT_NE(log.lines()[0].find("PDF"), std::string::npos) << log.lines()[0];
+// PDF and JPEG files are not drawn here: the image is missing, and the one log line names the
+// file and its kind.
+TEST(AssetCatalog, PDFAndJPEGImagesAreMissingWithOneLogLine) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* kind;
+  } cases[] = {
+      {"document", "document.pdf", "PDF"},
+      {"photo", "photo.jpg", "JPEG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ScopedEnvironment environment;  // logs afresh
+    foundation::LogCapture log;
+    EXPECT_FALSE(AssetCatalog::forBundle(kBundle).image(c.name));
+    EXPECT_FALSE(UIImage::imageNamed(c.name, kBundle));
+    jusk_test::FixedTextMeasurer m;
+    auto list = layout(VStack({Image(c.name, kBundle), View(Color::red).frame(5, 5)}), {20, 20}, {}, m);
+    ASSERT_EQ(list.commands.size(), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(c.file), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(c.kind), std::string::npos) << log.lines()[0];
+  }
 }
 
 namespace {
@@ -504,4 +517,92 @@ TEST(AssetCatalog, DamagedFilesGiveSoundEntriesOrNone) {
   EXPECT_GT(missing, 100u);
 
   expectGroupNamesTheSetOnce(catalog, groupFile);
+}
+
+namespace {
+
+// One entry of a set, for the idiom tables: its idiom (nullptr writes none), its appearance, and
+// the value it holds: a colour whose red component is value / 10, or the drawing vN.svg whose
+// width is 10 * value.
+struct IdiomEntry {
+  const char* idiom;
+  bool dark;
+  int value;
+};
+
+std::string idiomEntryJSON(const IdiomEntry& e, bool image) {
+  std::string json = "{";
+  if (e.idiom) json += std::string("\"idiom\": \"") + e.idiom + "\", ";
+  if (e.dark) json += R"("appearances": [{"appearance": "luminosity", "value": "dark"}], )";
+  if (image) return json + "\"filename\": \"v" + std::to_string(e.value) + ".svg\"}";
+  return json + R"("color": {"color-space": "srgb", "components": {"red": "0.)" + std::to_string(e.value) +
+         R"(00", "green": "0.000", "blue": "0.000", "alpha": "1.000"}}})";
+}
+
+}  // namespace
+
+// A set with entries for several idioms: the phone's entry of an appearance wins over the
+// universal one wherever each stands, and other devices' entries are never used.
+TEST(AssetCatalog, ThePhonesEntryWinsOverTheUniversalOneAndOtherDevicesAreIgnored) {
+  struct Case {
+    const char* what;
+    std::vector<IdiomEntry> entries;
+    std::optional<int> light;  // the value drawn in each appearance; nothing: no such colour or image
+    std::optional<int> dark;
+  } cases[] = {
+      {"universal before iphone", {{"universal", false, 1}, {"iphone", false, 2}}, 2, 2},
+      {"iphone before universal", {{"iphone", false, 2}, {"universal", false, 1}}, 2, 2},
+      {"universal alone", {{"universal", false, 1}}, 1, 1},
+      {"no idiom: universal", {{nullptr, false, 1}}, 1, 1},
+      {"iphone alone", {{"iphone", false, 2}}, 2, 2},
+      {"ipad only", {{"ipad", false, 3}}, std::nullopt, std::nullopt},
+      {"other devices before universal",
+       {{"ipad", false, 3}, {"mac", false, 4}, {"watch", false, 5}, {"universal", false, 1}}, 1, 1},
+      {"light and dark of both, universal first",
+       {{"universal", false, 1}, {"universal", true, 2}, {"iphone", false, 3}, {"iphone", true, 4}}, 3, 4},
+      {"light and dark of both, iphone first",
+       {{"iphone", true, 4}, {"iphone", false, 3}, {"universal", true, 2}, {"universal", false, 1}}, 3, 4},
+      {"iphone light only: the universal dark stays",
+       {{"universal", false, 1}, {"universal", true, 2}, {"iphone", false, 3}}, 3, 2},
+      {"iphone dark only: the universal light stays",
+       {{"universal", false, 1}, {"universal", true, 2}, {"iphone", true, 4}}, 1, 4},
+      {"an ipad dark is not a dark", {{"universal", false, 1}, {"ipad", true, 5}}, 1, 1},
+  };
+  testsupport::TempDir dir;
+  const auto catalogPath = dir.path() / "Assets.xcassets";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    for (const bool image : {false, true}) {
+      const auto set = catalogPath / ("s" + std::to_string(i) + (image ? ".imageset" : ".colorset"));
+      std::filesystem::create_directories(set);
+      std::string list;
+      for (const auto& e : cases[i].entries) {
+        list += (list.empty() ? "" : ", ") + idiomEntryJSON(e, image);
+        if (image) {
+          writeFile(set / ("v" + std::to_string(e.value) + ".svg"),
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + std::to_string(10 * e.value) +
+                        R"(" height="10"/>)");
+        }
+      }
+      writeFile(set / "Contents.json", std::string(image ? "{\"images\": [" : "{\"colors\": [") + list +
+                                           R"(], "info": {"author": "xcode", "version": 1}})");
+    }
+  }
+  const AssetCatalog catalog(catalogPath.string());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string name = "s" + std::to_string(i);
+    const auto color = catalog.color(name);
+    const auto picture = catalog.image(name);
+    ASSERT_EQ(color.has_value(), c.light.has_value());
+    ASSERT_EQ(picture.has_value(), c.light.has_value());
+    if (!c.light) continue;
+    expectRGBA(color->light, *c.light / 10.0, 0, 0, 1);
+    expectRGBA(color->dark, *c.dark / 10.0, 0, 0, 1);
+    // An image without a dark file draws its light one in dark appearance.
+    const std::string darkFile = picture->darkFile.empty() ? picture->file : picture->darkFile;
+    EXPECT_EQ(std::filesystem::path(picture->file).filename(), "v" + std::to_string(*c.light) + ".svg");
+    EXPECT_EQ(std::filesystem::path(darkFile).filename(), "v" + std::to_string(*c.dark) + ".svg");
+    EXPECT_EQ(picture->size, (CGSize{10.0 * *c.light, 10}));
+  }
 }
