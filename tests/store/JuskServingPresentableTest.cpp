@@ -458,17 +458,25 @@ TEST(JuskServingPresentable, TextsPastTheLargestSizeAreRefused) {
             EXPECT_EQ(JuskServingPresentable::readsServingsQuietly(text), c.reads);
             const auto servings = JuskServingPresentable::createServingsFromJSON(text);
             ASSERT_EQ(servings.size(), c.reads ? 1u : 0u);
-            if (c.reads) EXPECT_EQ(servings[0]->calories().doubleValue(), 52.0);
+            if (c.reads) {
+                EXPECT_EQ(servings[0]->calories().doubleValue(), 52.0);
+            }
             ASSERT_EQ(log.lines().size(), c.reads ? 0u : 1u);
-            if (!c.reads) EXPECT_EQ(log.lines()[0].rfind("Error parsing JSON: ", 0), 0u) << log.lines()[0];
+            if (!c.reads) {
+                EXPECT_EQ(log.lines()[0].rfind("Error parsing JSON: ", 0), 0u) << log.lines()[0];
+            }
         } else {
             const std::string text = padded("", members.substr(0, members.size() - 1), "}", c.size);
             ASSERT_EQ(text.size(), c.size);
             const auto serving = JuskServingPresentable::initWithJSONString(text);
             ASSERT_EQ(serving != nullptr, c.reads);
-            if (c.reads) EXPECT_EQ(serving->calories().doubleValue(), 52.0);
+            if (c.reads) {
+                EXPECT_EQ(serving->calories().doubleValue(), 52.0);
+            }
             ASSERT_EQ(log.lines().size(), c.reads ? 0u : 1u);
-            if (!c.reads) EXPECT_EQ(log.lines()[0].rfind("JSON parsing error: ", 0), 0u) << log.lines()[0];
+            if (!c.reads) {
+                EXPECT_EQ(log.lines()[0].rfind("JSON parsing error: ", 0), 0u) << log.lines()[0];
+            }
         }
     }
 }

@@ -91,7 +91,9 @@ TEST_F(AnswerDeadlineTest, AnAnswerPastItsDeadlineIsTheEmptyOneWithOneLine) {
                 EXPECT_EQ(a.empty(store), late);
             }
             ASSERT_EQ(log.lines().size(), late ? 1u : 0u);
-            if (late) EXPECT_EQ(linesStartingWith(log.lines(), "Unresolved error "), 1u) << log.lines()[0];
+            if (late) {
+                EXPECT_EQ(linesStartingWith(log.lines(), "Unresolved error "), 1u) << log.lines()[0];
+            }
             // The store stays left out, and says so no more.
             EXPECT_EQ(a.empty(store), late);
             EXPECT_EQ(log.lines().size(), late ? 1u : 0u);

@@ -247,7 +247,7 @@ size_t unresolvedLines(const std::vector<std::string>& lines) {
 }
 
 // A store left out because a read ran out of time says so once, in the line every other way of
-// leaving a store out writes; a store that could not even be added leaves that line to its loader.
+// leaving a store out writes (a store that could not even be added leaves that line to its loader).
 TEST(StoreFromElsewhere, AStoreLeftOutForItsTimeSaysSoOnce) {
     TempDir dir;
     auto model = testmodel::loadModel(dir);
@@ -269,7 +269,9 @@ TEST(StoreFromElsewhere, AStoreLeftOutForItsTimeSaysSoOnce) {
         {"the answer's deadline passed before the read", StoreSettings{}.readTime, std::chrono::milliseconds(0), 1},
         // Passes while the 20,000 rows are sorted (or, on a slow start, before the read).
         {"the answer's deadline passes during the read", StoreSettings{}.readTime, std::chrono::milliseconds(1), 1},
-        {"out of time while the store is added", std::chrono::milliseconds(0), std::nullopt, 0},
+        // The checks that add the store are small enough to end before SQLite first looks at the
+        // clock; the read of 20,000 rows is not.
+        {"each read's own time runs out", std::chrono::milliseconds(0), std::nullopt, 1},
     };
     for (const Case& c : cases) {
         for (bool readingOnly : {false, true}) {
@@ -289,12 +291,17 @@ TEST(StoreFromElsewhere, AStoreLeftOutForItsTimeSaysSoOnce) {
             const size_t read = o.context()->executeFetchRequest(meals).size();
             const bool inTime = c.lines == 0 && added;
             EXPECT_EQ(read, inTime ? 20000u : 0u);
-            if (deadline) EXPECT_EQ(deadline->leftAStoreOut(), c.lines == 1);
+            if (deadline) {
+                EXPECT_EQ(deadline->leftAStoreOut(), c.lines == 1);
+            }
             deadline.reset();
             // Left out for good, and said once: a later read in time answers nothing and adds no line.
             const uint64_t counted = o.context()->countForFetchRequest(NSFetchRequest("Meal"));
-            if (inTime) EXPECT_EQ(counted, 20000u);
-            else EXPECT_NE(counted, 20000u);
+            if (inTime) {
+                EXPECT_EQ(counted, 20000u);
+            } else {
+                EXPECT_NE(counted, 20000u);
+            }
             EXPECT_EQ(unresolvedLines(log.lines()), c.lines);
             EXPECT_EQ(log.lines().size(), c.lines);
         }
