@@ -11,14 +11,28 @@ VARIANT is one of:
   recipes     N favourite recipes (default 100000)
   fasts       N fasts that ended before today, in place of the sample's (default 100000)
   meals       N meals logged today (default 100000)
-  name        the first favourite food's name made N bytes long (default 1000000)"""
+  name        the first favourite food's name made N bytes long (default 1000000)
+  servings    every favourite food's default serving and servings texts made N bytes long (default 10000000)
+  choices     19 meals logged today whose chosen serving texts are N bytes long (default 4000000)
+  exercises   N exercises today (default 300000)
+  eaten       the first favourite recipe eaten N times today (default 300000)
+  unnamed     N favourite recipes without a name (default 300000)"""
 import json
 import sys
 
 sample, variant = sys.argv[1], sys.argv[2]
 description = json.load(open(sample))
 store = description["store"]
-count = int(sys.argv[3]) if len(sys.argv) > 3 else (1000000 if variant == "name" else 100000)
+DEFAULTS = {"name": 1000000, "servings": 10000000, "choices": 4000000, "exercises": 300000, "eaten": 300000,
+            "unnamed": 300000}
+count = int(sys.argv[3]) if len(sys.argv) > 3 else DEFAULTS.get(variant, 100000)
+
+
+def long_serving(i, size):
+    # A serving whose description pads its text to about `size` bytes.
+    s = serving(i)
+    s["serving_url"] = "x" * max(0, size - len(json.dumps(s)) - 20)
+    return s
 
 
 def serving(i):
@@ -51,6 +65,30 @@ elif variant == "name":
     first = store["FavoriteFood"][0]
     first["name"] = (first["name"] + " ") * (count // (len(first["name"]) + 1) + 1)
     first["name"] = first["name"][:count]
+elif variant == "servings":
+    for i, food in enumerate(store["FavoriteFood"]):
+        food["defaultServingJSON"] = long_serving(i, count)
+        food["servingsJSON"] = [long_serving(i, count)]
+elif variant == "choices":
+    foods = [f["ref"] for f in store["JuskFood"] if "ref" in f]
+    store["JuskMeal"] += [{"juskDay": "today", "food": foods[i % len(foods)], "servingQuantity": 1 + i % 3,
+                           "dailyBreakdown": 1 + i % 5, "timestamp": f"today {i % 12:02d}:{i % 60:02d}",
+                           "chosenServingJSON": long_serving(i, count), "uuid": f"MC-{i:06d}"} for i in range(19)]
+elif variant == "exercises":
+    store["JuskExerciseSession"] += [{"ref": f"bench-session-{i}", "unitValue": 1 + i % 7, "time": 10 + i % 50,
+                                      "uuid": f"BS-{i:06d}"} for i in range(count)]
+    store["JuskExercise"] += [{"juskDay": "today", "session": f"bench-session-{i}", "name": "Walking",
+                               "unitEnum": i % 3, "coeff": 1.05, "met": 3.5, "uuid": f"BE-{i:06d}"}
+                              for i in range(count)]
+elif variant == "eaten":
+    recipe = next(r for r in store["JuskRecipe"] if r.get("favorite") and r.get("ref"))
+    foods = [f["ref"] for f in store["JuskFood"] if "ref" in f]
+    store["JuskMeal"] += [{"juskDay": "today", "associatedRecipe": recipe["ref"], "food": foods[0],
+                           "servingQuantity": 1, "dailyBreakdown": 1 + i % 5, "timestamp": "today 06:00",
+                           "chosenServingJSON": serving(0), "uuid": f"ME-{i:06d}"} for i in range(count)]
+elif variant == "unnamed":
+    store["JuskRecipe"] += [{"uuid": f"UNN-{i:06d}", "fatsecretID": 400000 + i, "favorite": True, "addedToDay": False,
+                             "portionCount": 1} for i in range(count)]
 else:
     sys.exit(f"unknown variant {variant}")
 

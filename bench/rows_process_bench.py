@@ -2,7 +2,8 @@
 """Whole-process benchmark of what a request costs when a table is large but the widget shows a few
 rows of it, or when a text is far longer than its place: each request runs over the sample
 container and over the same container grown in one direction (large_lists_container.py), both
-alternately; prints both medians, their ratio (limit 2) and the peak resident memory of each.
+alternately; prints both medians, their ratio (limit 2, and 3 for a whole answer over many records) and
+the peak resident memory of each. ONLY=word runs only the cases whose title holds the word.
 
 usage: rows_process_bench.py EXTENSION HOST_APP STORES_DIR [RUNS]"""
 import os
@@ -55,6 +56,8 @@ def timed(cmd):
     return elapsed, int(done.stderr.strip().splitlines()[-1])
 
 
+ONLY = os.environ.get("ONLY")  # a word of the case titles to run only those
+
 CASES = [
     ("100,000 favourite foods", "favorites", ("render", "Food Widget", "large", "Favorites")),
     ("100,000 favourite recipes", "recipes", ("render", "Food Widget", "large", "Favorites")),
@@ -62,12 +65,25 @@ CASES = [
     ("100,000 meals today, recent foods", "meals", ("render", "Food Widget", "large", "Recent")),
     ("100,000 meals today, day snapshot", "meals", ("timeline", "FourCirclesWidget", "medium", None)),
     ("100,000 fasts ended before today", "fasts", ("timeline", "FastingWidget", "medium", None)),
+    ("favourite foods with 10 MB serving texts", "servings", ("render", "Food Widget", "large", "Favorites")),
+    ("19 meals today with 4 MB chosen servings, day snapshot", "choices",
+     ("timeline", "FourCirclesWidget", "medium", None)),
+    ("19 meals today with 4 MB chosen servings, recent foods", "choices", ("render", "Food Widget", "large", "Recent")),
+    ("300,000 exercises today, day snapshot", "exercises", ("timeline", "FourCirclesWidget", "medium", None)),
+    ("a favourite recipe eaten 300,000 times, favourites", "eaten", ("render", "Food Widget", "large", "Favorites")),
+    ("a favourite recipe eaten 300,000 times, recent foods", "eaten", ("render", "Food Widget", "large", "Recent")),
+    ("300,000 unnamed favourite recipes", "unnamed", ("render", "Food Widget", "large", "Favorites")),
 ]
+# The cases of a whole answer (many records behind a few rows) are held to 3 times the sample
+# request; the others to 2.
+LIMITS = {"servings": 3.0, "choices": 3.0, "exercises": 3.0, "eaten": 3.0, "unnamed": 3.0}
 
 normal = container("sample")
 ok = True
 with tempfile.TemporaryDirectory() as out:
     for title, variant, request in CASES:
+        if ONLY and ONLY not in title:
+            continue
         large = container(variant)
         base_times, large_times, base_peak, large_peak = [], [], 0, 0
         for _ in range(runs):
@@ -78,9 +94,10 @@ with tempfile.TemporaryDirectory() as out:
             large_times.append(t)
             large_peak = max(large_peak, m)
         b, l = statistics.median(base_times), statistics.median(large_times)
-        within = l / b <= 2.0
+        limit = LIMITS.get(variant, 2.0)
+        within = l / b <= limit
         ok = ok and within
         print(f"{title}: {request[0]} {request[1]} {request[2]}: median {l * 1000:.1f} ms, {large_peak / 1024:.1f} MB"
-              f" against {b * 1000:.1f} ms, {base_peak / 1024:.1f} MB over the sample; ratio {l / b:.2f} (limit 2.00)"
+              f" against {b * 1000:.1f} ms, {base_peak / 1024:.1f} MB over the sample; ratio {l / b:.2f} (limit {limit:.2f})"
               + ("" if within else "  OUT OF LIMITS"), flush=True)
 print("rows bench: " + ("within limits" if ok else "OUT OF LIMITS"))

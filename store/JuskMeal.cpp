@@ -20,9 +20,9 @@ std::shared_ptr<JuskServingPresentable> JuskMeal::serving() const {
     std::shared_ptr<JuskServingPresentable> serving;
     const auto food = this->food();
     if (auto chosen = chosenServingJSON()) {
-        serving = JuskServingPresentable::initWithJSONString(*chosen);
+        serving = parsedServing(std::move(*chosen), true);
     } else if (auto defaultJSON = food ? food->defaultServingJSON() : std::nullopt) {
-        serving = JuskServingPresentable::initWithJSONString(*defaultJSON);
+        serving = parsedServing(std::move(*defaultJSON), false);
     } else {
         return JuskServingPresentable::createEmptyServingPresentable();
     }
@@ -31,6 +31,20 @@ std::shared_ptr<JuskServingPresentable> JuskMeal::serving() const {
         if (!servings.empty()) serving = servings.front();
     }
     return serving;
+}
+
+std::shared_ptr<JuskServingPresentable> JuskMeal::parsedServing(std::string text, bool chosen) const {
+    // A text too long to read is refused whatever it holds, so its length alone tells that the
+    // answer is the same; it is not kept.
+    const bool tooLong = text.size() > JuskServingPresentable::kLargestServingText;
+    if (parsed_.filled && parsed_.chosen == chosen && parsed_.tooLong == tooLong && (tooLong || parsed_.text == text))
+        return parsed_.serving;
+    parsed_.serving = JuskServingPresentable::initWithJSONString(text);
+    parsed_.chosen = chosen;
+    parsed_.tooLong = tooLong;
+    parsed_.text = tooLong ? std::string() : std::move(text);
+    parsed_.filled = true;
+    return parsed_.serving;
 }
 
 float JuskMeal::quantityCoef(const JuskServingPresentable* serving) const {

@@ -1,8 +1,10 @@
 // One food or recipe portion of the host app's diary (entity "JuskMeal"): logged in a day, an
 // ingredient line of a recipe, or planned in a meal plan. Attributes are read from the store as the
-// host app wrote them; the nutrients are those of the eaten portion, derived afresh on every call
-// from the chosen serving (or the food's default serving) scaled by the quantity, in single
-// precision. Read-only here; belongs to the context that fetched it and is read on its thread.
+// host app wrote them; the nutrients are those of the eaten portion, derived on every call from the
+// chosen serving (or the food's default serving) scaled by the quantity, in single precision. The
+// serving is parsed once per text: the meal keeps the serving it last made with the text it came
+// from, and parses again only when that text changed. Read-only here; belongs to the context that
+// fetched it and is read on its thread.
 #pragma once
 
 #include "platform/coredata/NSFetchRequest.h"
@@ -47,7 +49,8 @@ public:
 
     // The chosen serving; else the food's default serving; else the empty serving. A serving text
     // that does not parse gives nothing (the food's servings would be the last resort, and a
-    // food has none).
+    // food has none). Asked again with the same text, it answers the same serving without parsing
+    // (or logging) again.
     std::shared_ptr<JuskServingPresentable> serving() const;
 
     foundation::NSNumber netCarbs() const;
@@ -69,6 +72,19 @@ public:
     Nutrients nutrients() const;
 
 private:
+    // The serving last parsed, with the text it was parsed from and whether that was the chosen
+    // serving's text or the food's default one.
+    struct ParsedServing {
+        bool filled = false;
+        bool chosen = false;
+        bool tooLong = false;  // then `text` is not kept
+        std::string text;
+        std::shared_ptr<JuskServingPresentable> serving;
+    };
+    std::shared_ptr<JuskServingPresentable> parsedServing(std::string text, bool chosen) const;
+
+    mutable ParsedServing parsed_;
+
     float quantityCoef(const JuskServingPresentable* serving) const;
     template <class Field>
     foundation::NSNumber scaled(Field field) const;

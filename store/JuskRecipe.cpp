@@ -28,6 +28,22 @@ NSNumber JuskRecipe::sum(NSNumber (JuskMeal::*nutrient)() const) const {
     return NSNumber::withDouble(total);
 }
 
+JuskRecipe::Nutrients JuskRecipe::nutrients() const {
+    auto meals = eatenMeals();
+    if (meals.empty()) meals = ingredients();
+    double calories = 0.0, protein = 0.0, carbs = 0.0, netCarbs = 0.0, fat = 0.0;
+    for (const auto& meal : meals) {
+        const JuskMeal::Nutrients n = meal->nutrients();
+        calories += n.calories.doubleValue();
+        protein += n.protein.doubleValue();
+        carbs += n.carbs.doubleValue();
+        netCarbs += n.netCarbs.doubleValue();
+        fat += n.fat.doubleValue();
+    }
+    return {NSNumber::withDouble(calories), NSNumber::withDouble(protein), NSNumber::withDouble(carbs),
+            NSNumber::withDouble(netCarbs), NSNumber::withDouble(fat)};
+}
+
 NSNumber JuskRecipe::netCarbs() const { return sum(&JuskMeal::netCarbs); }
 NSNumber JuskRecipe::carbs() const { return sum(&JuskMeal::carbs); }
 NSNumber JuskRecipe::fat() const { return sum(&JuskMeal::fat); }

@@ -48,6 +48,13 @@ public:
     foundation::NSNumber fiber() const;
     foundation::NSNumber sugarAlcohols() const;
 
+    // The five sums that the widgets show, from one walk over the source meals (each meal's serving
+    // read once): the same values as the getters above, each of which walks the meals again.
+    struct Nutrients {
+        foundation::NSNumber calories, protein, carbs, netCarbs, fat;
+    };
+    Nutrients nutrients() const;
+
 private:
     foundation::NSNumber sum(foundation::NSNumber (JuskMeal::*nutrient)() const) const;
 };

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using foundation::NSLog;
@@ -134,6 +135,12 @@ nlohmann::json jsonOfNumber(const NSNumber& n) {
     case NSNumber::Kind::boolean: return n.boolValue();
     }
     return nullptr;
+}
+
+// Why a serving text was refused unread.
+std::string tooLong(size_t size, size_t largest) {
+    return "the text is " + std::to_string(size) + " bytes long, more than the " + std::to_string(largest) +
+           " bytes of any real serving text";
 }
 
 }  // namespace
@@ -430,6 +437,10 @@ JuskServingPresentable::Ptr JuskServingPresentable::initWithDictionary(const nlo
 }
 
 JuskServingPresentable::Ptr JuskServingPresentable::initWithJSONString(std::string_view text) {
+    if (text.size() > kLargestServingText) {
+        NSLog("JSON parsing error: %@", tooLong(text.size(), kLargestServingText));
+        return nullptr;
+    }
     if (auto s = std::make_shared<JuskServingPresentable>(); TextReader(text).readObjectText(*s)) return s;
     auto parsed = foundation::JSONSerialization::JSONObjectWithData(text);
     if (!parsed) {
@@ -474,6 +485,10 @@ JuskServingPresentable::Ptr JuskServingPresentable::createEmptyServingPresentabl
 std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsFromJSON(
     const std::optional<std::string>& json) {
     if (!json) return {};
+    if (json->size() > kLargestServingsText) {
+        NSLog("Error parsing JSON: %@", tooLong(json->size(), kLargestServingsText));
+        return {};
+    }
     if (std::vector<Ptr> servings; TextReader(*json).readArrayText(&servings)) return servings;
     auto parsed = foundation::JSONSerialization::JSONObjectWithData(*json);
     if (!parsed) {
@@ -490,7 +505,9 @@ std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsF
     return servings;
 }
 
-bool JuskServingPresentable::readsServingsQuietly(std::string_view json) { return TextReader(json).readArrayText(nullptr); }
+bool JuskServingPresentable::readsServingsQuietly(std::string_view json) {
+    return json.size() <= kLargestServingsText && TextReader(json).readArrayText(nullptr);
+}
 
 nlohmann::json JuskServingPresentable::toDictionary() const {
     nlohmann::json out = nlohmann::json::object();

@@ -21,7 +21,14 @@ public:
     // Every field absent, `isEmptyServing` false.
     JuskServingPresentable() = default;
 
-    // The serving of one JSON object; nothing (and a log line) when the text is not an object.
+    // The longest serving texts read: one serving's object, and a food's list of servings. A real
+    // serving takes about a kilobyte; a longer text is damaged and is refused unread, as a text
+    // that does not parse is (with its log line), so that no stored text costs more to read.
+    static constexpr size_t kLargestServingText = 64 * 1024;
+    static constexpr size_t kLargestServingsText = 1024 * 1024;
+
+    // The serving of one JSON object; nothing (and a log line) when the text is not an object or
+    // is longer than kLargestServingText.
     static Ptr initWithJSONString(std::string_view text);
     // The serving read from the members of a JSON object (a non-object gives every field absent).
     static Ptr initWithDictionary(const nlohmann::json& dictionary);
@@ -34,7 +41,8 @@ public:
 
     // Zero nutrients for one unit, no identifiers or texts, `isEmptyServing` set.
     static Ptr createEmptyServingPresentable();
-    // The servings of a JSON array, in order; no text or unreadable text gives none.
+    // The servings of a JSON array, in order; no text or unreadable text gives none, and so does a
+    // text longer than kLargestServingsText (with a log line).
     static std::vector<Ptr> createServingsFromJSON(const std::optional<std::string>& json);
     // Whether createServingsFromJSON reads `json` quietly: true only for a text of the usual flat
     // shape, which it reads without a log line. Looks the text over without building servings.

@@ -39,10 +39,19 @@ NSPredicate favoriteFoods() {
     return NSPredicate::predicateWithFormat("isRemoved == nil OR isRemoved.boolValue == NO");
 }
 
+NSPredicate listedFavoriteFoods() {
+    return NSCompoundPredicate::andPredicateWithSubpredicates(
+        {favoriteFoods(), NSPredicate::predicateWithFormat("name != nil AND type != %@", std::string("My meal"))});
+}
+
 std::vector<NSSortDescriptor> favoriteFoodsOrder() { return {NSSortDescriptor("name", true)}; }
 
 NSPredicate favoriteRecipes() {
     return NSPredicate::predicateWithFormat("addedToDay.boolValue == NO AND favorite.boolValue == YES");
+}
+
+NSPredicate listedFavoriteRecipes() {
+    return NSCompoundPredicate::andPredicateWithSubpredicates({favoriteRecipes(), NSPredicate::predicateWithFormat("name != nil")});
 }
 
 std::vector<NSSortDescriptor> favoriteRecipesOrder() {
@@ -162,4 +171,18 @@ std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchFavoriteRec
     if (!datastoreUtility_ || limit == 0) return {};
     return typed<JuskRecipe>(datastoreUtility_->fetchObjectsWithEntityName(
         "JuskRecipe", favoriteRecipes(), favoriteRecipesOrder(), limitNumber(limit), offset, false));
+}
+
+std::vector<JuskFoodPresentable::Ptr> WidgetPersistentStore::fetchListedFavoriteFoods(uint64_t offset,
+                                                                                     uint64_t limit) const {
+    if (!datastoreUtility_ || limit == 0) return {};
+    return foodValues(typed<FavoriteFood>(datastoreUtility_->fetchObjectsWithEntityName(
+        "FavoriteFood", listedFavoriteFoods(), favoriteFoodsOrder(), limitNumber(limit), offset, true)));
+}
+
+std::vector<std::shared_ptr<JuskRecipe>> WidgetPersistentStore::fetchListedFavoriteRecipes(uint64_t offset,
+                                                                                           uint64_t limit) const {
+    if (!datastoreUtility_ || limit == 0) return {};
+    return typed<JuskRecipe>(datastoreUtility_->fetchObjectsWithEntityName(
+        "JuskRecipe", listedFavoriteRecipes(), favoriteRecipesOrder(), limitNumber(limit), offset, false));
 }

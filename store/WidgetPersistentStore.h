@@ -47,6 +47,11 @@ public:
     // the whole list (equal names keep store order); the store reads only them.
     std::vector<JuskFoodPresentable::Ptr> fetchFavoriteFoods(uint64_t offset, uint64_t limit) const;
     std::vector<std::shared_ptr<JuskRecipe>> fetchFavoriteRecipes(uint64_t offset, uint64_t limit) const;
+    // The same windows of those lists without the records that the food widget shows no row for,
+    // left out by the store: recipes and foods without a name, and foods of type "My meal". So a
+    // window is never spent on records that are skipped, however many of them there are.
+    std::vector<JuskFoodPresentable::Ptr> fetchListedFavoriteFoods(uint64_t offset, uint64_t limit) const;
+    std::vector<std::shared_ptr<JuskRecipe>> fetchListedFavoriteRecipes(uint64_t offset, uint64_t limit) const;
 
     const std::shared_ptr<DatastoreUtility>& datastoreUtility() const { return datastoreUtility_; }
     void setDatastoreUtility(std::shared_ptr<DatastoreUtility> d) { datastoreUtility_ = std::move(d); }

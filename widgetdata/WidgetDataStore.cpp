@@ -1,5 +1,7 @@
 #include "widgetdata/WidgetDataStore.h"
 
+#include "platform/coredata/ReadDeadline.h"
+#include "platform/foundation/NSLog.h"
 #include "store/JuskAppMeal.h"
 #include "store/JuskDay.h"
 #include "store/JuskFasting.h"
@@ -21,6 +23,7 @@
 #include <limits>
 
 using foundation::NSDate;
+using foundation::NSLog;
 using foundation::NSNumber;
 
 namespace {
@@ -148,13 +151,28 @@ WidgetSettings WidgetDataStore::currentWidgetSettings() const {
 }
 
 std::optional<FourCirclesWidgetData> WidgetDataStore::fourCirclesWidgetData() {
-    auto day = currentDay();
+    coredata::ReadDeadline deadline;
+    auto data = fourCirclesWidgetData(currentDay(), true);
+    // Past the deadline, the snapshot is the one of a container without a store.
+    if (answeredInTime(deadline, "day snapshot")) return data;
+    return fourCirclesWidgetData(nullptr, false);
+}
+
+bool WidgetDataStore::answeredInTime(const coredata::ReadDeadline& deadline, const char* answer) {
+    if (!deadline.hasPassed() && !deadline.leftAStoreOut()) return true;
+    // A store left out for the deadline has said so already: one line for one answer.
+    if (!deadline.leftAStoreOut()) NSLog("The widgets' %@ took too long to read: it is answered empty", answer);
+    return false;
+}
+
+FourCirclesWidgetData WidgetDataStore::fourCirclesWidgetData(const std::shared_ptr<JuskDay>& day, bool withFast) {
     auto s = currentWidgetSettings();
     FourCirclesWidgetData data;
     data.settings = s;
     const AllMealShares meals = allMealValues(day, s);
+    const double burned = burnedCalories(day, s);
     for (const NutrientRow& nutrient : kNutrientRows) {
-        data.*nutrient.record = makeNutrientData(day, nutrient.type, s, meals[static_cast<size_t>(nutrient.type)]);
+        data.*nutrient.record = makeNutrientData(day, nutrient.type, s, meals[static_cast<size_t>(nutrient.type)], burned);
     }
     if (s.isCalculatorFinished) {
         double goal = settings_->goalWater();
@@ -162,17 +180,25 @@ std::optional<FourCirclesWidgetData> WidgetDataStore::fourCirclesWidgetData() {
         double divisor = waterDivisor(settings_->waterUnit());
         data.waterData = WaterData{(goal - drunk) / divisor, goal / divisor};
     }
-    data.fastingData = makeFastingData();
+    if (withFast) data.fastingData = makeFastingData();
     return data;
 }
 
 NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type,
                                                const WidgetSettings& s) const {
-    return makeNutrientData(day, type, s, mealValues(day, type, s));
+    return makeNutrientData(day, type, s, mealValues(day, type, s), burnedCalories(day, s));
+}
+
+double WidgetDataStore::burnedCalories(const std::shared_ptr<JuskDay>& day, const WidgetSettings& s) const {
+    if (!s.isActivitiesToGoalsEnabled || !day) return 0.0;
+    auto answer = day->getBurnedCaloriesWithFallbackWeight(
+        NSNumber::withDouble(settings_->weight()), NSNumber::withDouble(settings_->bodyFatPercentage()),
+        static_cast<int64_t>(settings_->activityLevel()), static_cast<int64_t>(settings_->weightGoal()));
+    return answer.doubleValue();
 }
 
 NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type,
-                                               const WidgetSettings& s, const MealShares& meals) const {
+                                               const WidgetSettings& s, const MealShares& meals, double burned) const {
     double goal = 0, eaten = 0;
     int64_t percent = 0;
     if (s.isCalculatorFinished) {
@@ -184,13 +210,6 @@ NutrientData WidgetDataStore::makeNutrientData(const std::shared_ptr<JuskDay>& d
         percent = day && row.shareOfEnergy ? truncatedPercent(row.shareOfEnergy(*day)) : 0;
     }
     if (s.isActivitiesToGoalsEnabled) {
-        double burned = 0;
-        if (day) {
-            auto answer = day->getBurnedCaloriesWithFallbackWeight(
-                NSNumber::withDouble(settings_->weight()), NSNumber::withDouble(settings_->bodyFatPercentage()),
-                static_cast<int64_t>(settings_->activityLevel()), static_cast<int64_t>(settings_->weightGoal()));
-            burned = answer.doubleValue();
-        }
         double G = settings_->goalCalories();
         if (G != 0) {
             double p = (burned + G) / (G / 100.0) - 100.0;

@@ -1,7 +1,9 @@
 // Turns what the host app recorded (store, shared preferences, Settings.plist) into the widgets'
 // records: the day snapshot and the food widget's lists. A provider makes one for each snapshot or
 // timeline request, with a Settings object it has just read, and drops it when it has its answer.
-// Runs on the provider's calling thread; reads the store's view context there.
+// Runs on the provider's calling thread; reads the store's view context there. Each answer (the
+// snapshot, a food list) has one deadline, the stores' read time, for all the reads it makes: an
+// answer that runs past it is the one of a container without a store, with one log line.
 #pragma once
 
 #include "widgetdata/FoodWidgetData.h"
@@ -15,6 +17,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace coredata {
+class ReadDeadline;
+}
 
 class JuskDay;
 class JuskFoodPresentable;
@@ -60,12 +66,24 @@ public:
     static bool isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, const std::shared_ptr<JuskMeal>& meal);
 
 private:
+    // The snapshot of `day`, with the fast when `withFast` (without a store there is none).
+    FourCirclesWidgetData fourCirclesWidgetData(const std::shared_ptr<JuskDay>& day, bool withFast);
+    std::vector<WidgetFood> recentWidgetFoods() const;
+    std::vector<WidgetFood> favoriteWidgetFoods() const;
+    std::vector<WidgetFood> favoriteWidgetFoods(size_t maxRows) const;
+    // Whether an answer was made before `deadline` without a store left out for it; if not, one
+    // line says that the answer (named for the line) is the empty one.
+    static bool answeredInTime(const coredata::ReadDeadline& deadline, const char* answer);
+
     // The per-meal values of every nutrient (by NutrientType) in one pass over the day's meals,
     // each meal's serving read once: a day of many meals is read once, not once per nutrient.
     using AllMealShares = std::array<MealShares, kNutrientCount>;
     static AllMealShares allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& settings);
+    // The energy burned by the day's exercises when activities count towards the goals (0 without
+    // a day): the day's exercises are read once for every nutrient.
+    double burnedCalories(const std::shared_ptr<JuskDay>& day, const WidgetSettings& settings) const;
     NutrientData makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type, const WidgetSettings& settings,
-                                  const MealShares& meals) const;
+                                  const MealShares& meals, double burned) const;
 
     std::shared_ptr<Settings> settings_;
     std::optional<std::string> foodWidgetEmojiPlaceholder_;

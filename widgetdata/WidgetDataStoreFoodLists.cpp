@@ -2,6 +2,7 @@
 // against what is left of the day's budget, with the deep link that adds it in the host app.
 #include "widgetdata/WidgetDataStore.h"
 
+#include "platform/coredata/ReadDeadline.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "store/JuskAppMeal.h"
 #include "store/JuskDay.h"
@@ -64,6 +65,24 @@ static Budget currentBudget(const WidgetDataStore& store) {
 }
 
 std::vector<WidgetFood> WidgetDataStore::fetchRecentWidgetFoods() const {
+    coredata::ReadDeadline deadline;
+    auto rows = recentWidgetFoods();
+    return answeredInTime(deadline, "recent foods") ? rows : std::vector<WidgetFood>{};
+}
+
+std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods() const {
+    coredata::ReadDeadline deadline;
+    auto rows = favoriteWidgetFoods();
+    return answeredInTime(deadline, "favourite foods") ? rows : std::vector<WidgetFood>{};
+}
+
+std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods(size_t maxRows) const {
+    coredata::ReadDeadline deadline;
+    auto rows = favoriteWidgetFoods(maxRows);
+    return answeredInTime(deadline, "favourite foods") ? rows : std::vector<WidgetFood>{};
+}
+
+std::vector<WidgetFood> WidgetDataStore::recentWidgetFoods() const {
     auto store = WidgetPersistentStore::sharedManager();
     std::vector<std::shared_ptr<JuskMeal>> meals;
     if (store) meals = store->fetchRecentMeals();
@@ -73,9 +92,10 @@ std::vector<WidgetFood> WidgetDataStore::fetchRecentWidgetFoods() const {
         auto food = meal ? meal->food() : nullptr;
         auto json = meal ? meal->chosenServingJSON() : std::nullopt;
         if (!food || !json) continue;
-        auto portion = JuskAppMeal::initWithServingQuantity(
-            meal->servingQuantity(), JuskFoodPresentable::initWithJuskFood(*food),
-            JuskServingPresentable::initWithJSONString(*json), meal->timestamp(), meal->dailyBreakdown(), std::nullopt);
+        // The meal's serving is its chosen one here (the text is present), parsed once by the meal.
+        auto portion = JuskAppMeal::initWithServingQuantity(meal->servingQuantity(),
+                                                            JuskFoodPresentable::initWithJuskFood(*food), meal->serving(),
+                                                            meal->timestamp(), meal->dailyBreakdown(), std::nullopt);
         if (portion) portions.push_back(std::move(portion));
     }
     // One meal that cannot be shown leaves the whole list empty.
@@ -114,7 +134,7 @@ bool WidgetDataStore::isSameFood(const std::shared_ptr<JuskMeal>& listedMeal, co
     return sameNumber(a->identifier(), b->identifier()) || sameText(a->userFoodUUID(), b->userFoodUUID());
 }
 
-std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods() const {
+std::vector<WidgetFood> WidgetDataStore::favoriteWidgetFoods() const {
     auto portions = favoriteFoodMeals();
     std::vector<std::shared_ptr<JuskRecipe>> recipes;
     if (auto store = WidgetPersistentStore::sharedManager()) recipes = store->fetchFavoriteRecipes();
@@ -125,8 +145,8 @@ std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods() const {
 }
 
 // Appends the rows that `build` makes of the records that `read(offset, limit)` gives, window by
-// window, until `rows` holds `maxRows` or the records run out. Records that give no row (no name,
-// say) are why one window may not be enough: the first asks for as many records as rows are
+// window, until `rows` holds `maxRows` or the records run out. Records that give no row (a link
+// that cannot be made, say) are why one window may not be enough: the first asks for as many records as rows are
 // still wanted, each next one for twice as many as the last, up to kLargestWindow.
 template <class Read, class Build>
 static void appendRowsInWindows(std::vector<WidgetFood>& rows, size_t maxRows, Read read, Build build) {
@@ -144,15 +164,15 @@ static void appendRowsInWindows(std::vector<WidgetFood>& rows, size_t maxRows, R
     if (rows.size() > maxRows) rows.resize(maxRows);
 }
 
-std::vector<WidgetFood> WidgetDataStore::fetchFavoriteWidgetFoods(size_t maxRows) const {
+std::vector<WidgetFood> WidgetDataStore::favoriteWidgetFoods(size_t maxRows) const {
     std::vector<WidgetFood> rows;
     auto store = WidgetPersistentStore::sharedManager();
     if (!store) return rows;
     appendRowsInWindows(
-        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchFavoriteRecipes(offset, limit); },
+        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchListedFavoriteRecipes(offset, limit); },
         [&](const auto& recipes) { return recipeWidgetFoods(recipes, true); });
     appendRowsInWindows(
-        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchFavoriteFoods(offset, limit); },
+        rows, maxRows, [&](uint64_t offset, uint64_t limit) { return store->fetchListedFavoriteFoods(offset, limit); },
         [&](const auto& foods) { return mealWidgetFoods(favoritePortions(foods), true); });
     return rows;
 }
@@ -186,17 +206,19 @@ std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std
         if (!recipe) continue;
         auto name = recipe->name();
         if (!name) continue;
+        // The recipe's meals are walked once for the row's value and its info line.
+        const JuskRecipe::Nutrients sums = recipe->nutrients();
         double factor = recipe->eatenShare();
         double nutrient = budget.isCarbsPriority
-                              ? (budget.isNetCarbsMode ? recipe->netCarbs() : recipe->carbs()).doubleValue()
-                              : recipe->calories().doubleValue();
+                              ? (budget.isNetCarbsMode ? sums.netCarbs : sums.carbs).doubleValue()
+                              : sums.calories.doubleValue();
         double value = factor * nutrient;
         auto link = urlWithString(addingLink(isFavorite, recipe->uuid()));
         if (!link) continue;
         auto servingText = WidgetFormattingHelper::recipeServingText(*recipe);
         auto info = budget.isCarbsPriority
-                        ? WidgetFormattingHelper::recipeCarbsInfoLine(*recipe, budget.isNetCarbsMode, servingText)
-                        : WidgetFormattingHelper::recipeEnergyInfoLine(*recipe, energyUnit, servingText);
+                        ? WidgetFormattingHelper::recipeCarbsInfoLine(*recipe, sums, budget.isNetCarbsMode, servingText)
+                        : WidgetFormattingHelper::recipeEnergyInfoLine(*recipe, sums, energyUnit, servingText);
         bool own = recipe->isUserRecipe() && recipe->isUserRecipe().doubleValue() != 0;
         rows.push_back(WidgetFood{*name, info, value > budget.left, !own, own, *link});
     }

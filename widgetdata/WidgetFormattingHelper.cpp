@@ -140,12 +140,22 @@ std::string WidgetFormattingHelper::recipeServingText(const JuskRecipe& recipe) 
 
 std::string WidgetFormattingHelper::recipeCarbsInfoLine(const JuskRecipe& recipe, bool netCarbs,
                                                         const std::string& servingText) {
-    double amount = recipe.eatenShare() * (netCarbs ? recipe.netCarbs() : recipe.carbs()).doubleValue();
-    return join({carbsFirst(amount, netCarbs), servingText});
+    return recipeCarbsInfoLine(recipe, recipe.nutrients(), netCarbs, servingText);
 }
 
 std::string WidgetFormattingHelper::recipeEnergyInfoLine(const JuskRecipe& recipe, int64_t energyUnit,
                                                          const std::string& servingText) {
-    double amount = recipe.eatenShare() * recipe.calories().doubleValue() * energyFactor(energyUnit);
+    return recipeEnergyInfoLine(recipe, recipe.nutrients(), energyUnit, servingText);
+}
+
+std::string WidgetFormattingHelper::recipeCarbsInfoLine(const JuskRecipe& recipe, const JuskRecipe::Nutrients& sums,
+                                                        bool netCarbs, const std::string& servingText) {
+    double amount = recipe.eatenShare() * (netCarbs ? sums.netCarbs : sums.carbs).doubleValue();
+    return join({carbsFirst(amount, netCarbs), servingText});
+}
+
+std::string WidgetFormattingHelper::recipeEnergyInfoLine(const JuskRecipe& recipe, const JuskRecipe::Nutrients& sums,
+                                                         int64_t energyUnit, const std::string& servingText) {
+    double amount = recipe.eatenShare() * sums.calories.doubleValue() * energyFactor(energyUnit);
     return join({FormattingHelper::metricQuantityString(amount) + " " + energyLabel(energyUnit), servingText});
 }

@@ -25,6 +25,12 @@ public:
     static std::string recipeServingText(const JuskRecipe& recipe);
     static std::string recipeCarbsInfoLine(const JuskRecipe& recipe, bool netCarbs, const std::string& servingText);
     static std::string recipeEnergyInfoLine(const JuskRecipe& recipe, int64_t energyUnit, const std::string& servingText);
+    // The same with the recipe's sums already taken (JuskRecipe::nutrients), so that a row walks
+    // the recipe's meals once.
+    static std::string recipeCarbsInfoLine(const JuskRecipe& recipe, const JuskRecipe::Nutrients& sums, bool netCarbs,
+                                           const std::string& servingText);
+    static std::string recipeEnergyInfoLine(const JuskRecipe& recipe, const JuskRecipe::Nutrients& sums,
+                                            int64_t energyUnit, const std::string& servingText);
 };
 
 // Units written straight after the number, without a blank ("150g"): "g", "serving_g" and their

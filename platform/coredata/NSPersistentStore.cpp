@@ -48,7 +48,9 @@ std::shared_ptr<NSPersistentStore> NSPersistentStore::open(std::shared_ptr<const
         return nullptr;
     }
     std::lock_guard lock(store->mutex_);
-    return store->openFile(error) ? store : nullptr;
+    if (!store->openFile(error)) return nullptr;
+    store->opened_ = true;
+    return store;
 }
 
 namespace {

@@ -229,8 +229,13 @@ private:
     };
     static int progress(void* store);
     static constexpr int kProgressSteps = 1000;
-    // False (with `error`) once a read of the store ran out of time.
+    // False (with `error`) once a read of the store ran out of time, or when the open ReadDeadline
+    // has passed.
     bool readable(NSError* error) const;
+    // Once the store is left out for running out of time: the "Unresolved error" line, as for any
+    // other way of leaving a store out, and the open deadlines told.
+    void reportOutOfTime() const;
+    NSError outOfTimeError() const;
     sqlite3_stmt* prepare(const std::string& sql, NSError* error);
     // The statement kept in `kept` (a slot of a table's layout): prepared from `sql()` the first
     // time, reset with its bindings cleared after that. Null when it cannot be prepared.
@@ -261,7 +266,10 @@ private:
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::chrono::milliseconds readTime_{0};  // from the store settings, when the store is opened
     std::chrono::steady_clock::time_point readUntil_ = std::chrono::steady_clock::time_point::max();
-    bool outOfTime_ = false;  // a read ran out of time: the store is read no more
+    // A read ran out of time (its own or the open ReadDeadline's): the store is read no more.
+    mutable bool outOfTime_ = false;
+    bool opened_ = false;                  // opened and added: running out of time now leaves it out
+    mutable bool reportedOutOfTime_ = false;  // the line that says it was left out is written
     std::recursive_mutex mutex_;
     // The shared read transaction of a store opened for reading only (after `mutex_` and `db_`,
     // which it uses until it is gone).

@@ -1,6 +1,7 @@
 // The store's connection to its file: opening it for writing or for reading only (chosen from the
 // files beside the store), following those files between reads, the read clock and statements.
 #include "platform/coredata/NSPersistentStore.h"
+#include "platform/coredata/ReadDeadline.h"
 
 #include "platform/coredata/NSSortDescriptor.h"
 #include "platform/coredata/SQLQueryCompiler.h"
@@ -10,6 +11,7 @@
 #include "platform/coredata/StoreSettings.h"
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/PercentEncoding.h"
 
 #include <sqlite3.h>
@@ -243,10 +245,13 @@ bool NSPersistentStore::makeWritable(NSError* error) {
 
 NSPersistentStore::ReadClock::ReadClock(NSPersistentStore& store) : store_(store), previous_(store.readUntil_) {
     if (previous_ == std::chrono::steady_clock::time_point::max())
-        store_.readUntil_ = std::chrono::steady_clock::now() + store_.readTime_;
+        store_.readUntil_ = std::min(std::chrono::steady_clock::now() + store_.readTime_, ReadDeadline::current());
 }
 
-NSPersistentStore::ReadClock::~ReadClock() { store_.readUntil_ = previous_; }
+NSPersistentStore::ReadClock::~ReadClock() {
+    store_.readUntil_ = previous_;
+    if (store_.outOfTime_) store_.reportOutOfTime();
+}
 
 // SQLite calls this every kProgressSteps steps of a statement; a non-zero answer interrupts it.
 int NSPersistentStore::progress(void* context) {
@@ -259,9 +264,27 @@ int NSPersistentStore::progress(void* context) {
 }
 
 bool NSPersistentStore::readable(NSError* error) const {
+    if (!outOfTime_ && opened_ && std::chrono::steady_clock::now() >= ReadDeadline::current()) {
+        outOfTime_ = true;
+        reportOutOfTime();
+    }
     if (!outOfTime_) return true;
-    setError(error, storeError(NSSQLiteError, "a read of the store took too long", description_.URL(), SQLITE_INTERRUPT));
+    setError(error, outOfTimeError());
     return false;
+}
+
+NSError NSPersistentStore::outOfTimeError() const {
+    return storeError(NSSQLiteError, "a read of the store took too long", description_.URL(), SQLITE_INTERRUPT);
+}
+
+void NSPersistentStore::reportOutOfTime() const {
+    // While the store is being added its loader reports the failure; once added, this is the one
+    // place that knows the store is gone.
+    if (!opened_ || reportedOutOfTime_) return;
+    reportedOutOfTime_ = true;
+    const NSError error = outOfTimeError();
+    foundation::NSLog("Unresolved error %@, %@", error.description(), error.userInfo().description());
+    ReadDeadline::storeLeftOut();
 }
 
 sqlite3_stmt* NSPersistentStore::prepare(const std::string& sql, NSError* error) {

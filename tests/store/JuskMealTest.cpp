@@ -127,6 +127,68 @@ TEST(JuskMealTest, AllNutrientsAtOnceAreTheGettersOneByOne) {
     }
 }
 
+// A meal reads its serving text once however many of its nutrients are asked for: a text that
+// does not parse, or is too long to read, logs one line for all of them. A changed text is read
+// again.
+TEST(JuskMealTest, ServingTextIsReadOncePerText) {
+    EntityFactory f;
+    const std::string tooLong = R"({"calories": 100, "number_of_units": 1)" +
+                                std::string(JuskServingPresentable::kLargestServingText, ' ') + "}";
+    struct Case {
+        const char* what;
+        std::string chosen;
+        float calories;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"a serving", R"({"calories": 100, "number_of_units": 2})", 50.0f, 0},
+        {"a damaged serving", "{not json", 0.0f, 1},
+        {"a serving too long to read", tooLong, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto m = f.make<JuskMeal>("JuskMeal", {{"servingQuantity", 1.0}, {"chosenServingJSON", c.chosen}});
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(m->calories().floatValue(), c.calories);
+            const float eaten = m->carbs().floatValue() + m->netCarbs().floatValue() + m->fat().floatValue() +
+                                m->protein().floatValue() + m->fiber().floatValue() + m->sugarAlcohols().floatValue() +
+                                m->nutrients().calories.floatValue();
+            EXPECT_EQ(eaten, c.calories);  // only calories in these servings
+            EXPECT_EQ(m->quantityCoef(), c.lines == 0 ? 0.5f : 1.0f);
+            EXPECT_EQ(m->serving() != nullptr, c.lines == 0);
+        }
+        EXPECT_EQ(log.lines().size(), c.lines);
+        // Another text is another serving.
+        m->setString("chosenServingJSON", R"({"calories": 30, "number_of_units": 1})");
+        EXPECT_EQ(m->calories().floatValue(), 30.0f);
+        m->setString("chosenServingJSON", c.chosen);
+        EXPECT_EQ(m->calories().floatValue(), c.calories);
+        EXPECT_EQ(log.lines().size(), 2 * c.lines);
+    }
+}
+
+// One walk over the meals gives every sum the getters give one by one.
+TEST(JuskMealTest, RecipeSumsAtOnceAreTheGettersOneByOne) {
+    EntityFactory f;
+    for (const char* source : {"ingredients", "eatenMeals"}) {
+        SCOPED_TRACE(source);
+        auto recipe = f.make<JuskRecipe>("JuskRecipe");
+        recipe->addObject(source, meal(f, 1.3, R"({"number_of_units": 2, "calories": 301.7, "carbohydrate": 4.1,
+                                                  "fiber": 5.3, "protein": 7.7, "fat": 1.9, "sugar_alcohols": 0.4})"));
+        recipe->addObject(source, meal(f, 0.7, R"({"number_of_units": 1, "calories": 88.8, "carbohydrate": 12.2,
+                                                  "fat": 3.3})"));
+        recipe->addObject(source, meal(f, 2, "{damaged"));
+        const auto sums = recipe->nutrients();
+        EXPECT_EQ(sums.calories, recipe->calories());
+        EXPECT_EQ(sums.protein, recipe->protein());
+        EXPECT_EQ(sums.carbs, recipe->carbs());
+        EXPECT_EQ(sums.netCarbs, recipe->netCarbs());
+        EXPECT_EQ(sums.fat, recipe->fat());
+        EXPECT_NE(sums.calories.doubleValue(), 0.0);
+    }
+}
+
 TEST(JuskMealTest, RecipeReportsWhatWasEatenElseItsIngredients) {
     EntityFactory f;
     auto recipe = f.make<JuskRecipe>("JuskRecipe");

@@ -428,3 +428,55 @@ TEST(JuskServingPresentable, DamagedTextsReadSafely) {
     EXPECT_GT(read, 100u);
     EXPECT_GT(refused, 100u);
 }
+
+// A serving text longer than any real one is refused unread, as a damaged one is: nothing, and its
+// log line. A text of exactly the largest size still reads. The padding is blanks between members,
+// so each text is a well-formed serving of its length.
+TEST(JuskServingPresentable, TextsPastTheLargestSizeAreRefused) {
+    auto padded = [](const std::string& open, const std::string& members, const std::string& close, size_t size) {
+        std::string text = open + members;
+        text.append(size - text.size() - close.size(), ' ');
+        return text + close;
+    };
+    const std::string members = R"({"calories": 52, "number_of_units": 1})";
+    struct Case {
+        bool list;
+        size_t size;
+        bool reads;
+    };
+    const size_t object = JuskServingPresentable::kLargestServingText, list = JuskServingPresentable::kLargestServingsText;
+    const Case cases[] = {
+        {false, 200, true}, {false, object, true}, {false, object + 1, false}, {false, 10 * object, false},
+        {true, 200, true},  {true, list, true},    {true, list + 1, false},    {true, 4 * list, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.list ? "list of " : "serving of ") + std::to_string(c.size) + " bytes");
+        LogCapture log;
+        if (c.list) {
+            const std::string text = padded("[", members, "]", c.size);
+            ASSERT_EQ(text.size(), c.size);
+            EXPECT_EQ(JuskServingPresentable::readsServingsQuietly(text), c.reads);
+            const auto servings = JuskServingPresentable::createServingsFromJSON(text);
+            ASSERT_EQ(servings.size(), c.reads ? 1u : 0u);
+            if (c.reads) {
+                EXPECT_EQ(servings[0]->calories().doubleValue(), 52.0);
+            }
+            ASSERT_EQ(log.lines().size(), c.reads ? 0u : 1u);
+            if (!c.reads) {
+                EXPECT_EQ(log.lines()[0].rfind("Error parsing JSON: ", 0), 0u) << log.lines()[0];
+            }
+        } else {
+            const std::string text = padded("", members.substr(0, members.size() - 1), "}", c.size);
+            ASSERT_EQ(text.size(), c.size);
+            const auto serving = JuskServingPresentable::initWithJSONString(text);
+            ASSERT_EQ(serving != nullptr, c.reads);
+            if (c.reads) {
+                EXPECT_EQ(serving->calories().doubleValue(), 52.0);
+            }
+            ASSERT_EQ(log.lines().size(), c.reads ? 0u : 1u);
+            if (!c.reads) {
+                EXPECT_EQ(log.lines()[0].rfind("JSON parsing error: ", 0), 0u) << log.lines()[0];
+            }
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // The favourite rows read only as far as a view shows them are the first rows of the whole list.
 #include "tests/store/StoreTestSupport.h"
 
+#include "store/JuskRecipe.h"
+#include "store/WidgetPersistentStore.h"
 #include "widgetdata/WidgetDataStore.h"
 
 #include <nlohmann/json.hpp>
@@ -53,6 +55,13 @@ TEST_F(FavoriteRowsTest, RowsReadInWindowsAreTheFirstRowsOfTheWholeList) {
     for (const auto& row : whole) links.push_back(row.addingURL.substr(row.addingURL.rfind('/') + 1));
     ASSERT_EQ(links, (std::vector<std::string>{"R-bread", "R-soup-1", "R-soup-2", "R-soup-3", "F-apple", "F-egg-1",
                                                "F-egg-2", "F-egg-3", "F-meal-case", "F-egg-lower"}));
+
+    // The store leaves out what gives no row, so no window is spent on it.
+    auto queries = WidgetPersistentStore::sharedManager();
+    std::vector<std::string> listed;
+    for (const auto& r : queries->fetchListedFavoriteRecipes(0, 3)) listed.push_back(*r->uuid());
+    for (const auto& f : queries->fetchListedFavoriteFoods(1, 3)) listed.push_back(*f->uuid());
+    EXPECT_EQ(listed, (std::vector<std::string>{"R-bread", "R-soup-1", "R-soup-2", "F-egg-1", "F-egg-2", "F-egg-3"}));
 
     for (size_t rows : {0u, 1u, 3u, 4u, 5u, 6u, 9u, 10u, 11u, 40u}) {
         const std::vector<WidgetFood> first(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(std::min(rows, whole.size())));

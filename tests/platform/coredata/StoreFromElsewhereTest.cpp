@@ -4,7 +4,9 @@
 // and a default store that a reading process never asked for.
 #include "TestStore.h"
 
+#include "platform/coredata/ReadDeadline.h"
 #include "platform/coredata/StoreSettings.h"
+#include "platform/foundation/NSLog.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <algorithm>
@@ -234,6 +236,74 @@ TEST(StoreFromElsewhere, AReadThatRunsOutOfTimeAnswersNothing) {
             // Stopped while loading, or in the fetch.
             const std::string why = o.errors.at(0) ? detailOf(*o.errors[0]) : detailOf(error);
             EXPECT_NE(why.find("interrupt"), std::string::npos) << why;
+        }
+    }
+}
+
+size_t unresolvedLines(const std::vector<std::string>& lines) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Unresolved error ", 0) == 0 && line.find("took too long") != std::string::npos;
+    }));
+}
+
+// A store left out because a read ran out of time says so once, in the line every other way of
+// leaving a store out writes (a store that could not even be added leaves that line to its loader).
+TEST(StoreFromElsewhere, AStoreLeftOutForItsTimeSaysSoOnce) {
+    TempDir dir;
+    auto model = testmodel::loadModel(dir);
+    const std::string path = dir.file("Test.sqlite");
+    {
+        auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+        for (int i = 0; i < 20000; ++i)
+            o.context()->insertNewObjectForEntityForName("Meal")->setString("name", std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i * 7919 % 20000));
+        ASSERT_TRUE(o.context()->save());
+    }
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds readTime;      // each read's own time
+        std::optional<std::chrono::milliseconds> deadline;  // the answer's, opened after the store is added
+        size_t lines;                            // "Unresolved error" lines from this layer
+    };
+    const Case cases[] = {
+        {"in time", StoreSettings{}.readTime, std::nullopt, 0},
+        {"the answer's deadline passed before the read", StoreSettings{}.readTime, std::chrono::milliseconds(0), 1},
+        // Passes while the 20,000 rows are sorted (or, on a slow start, before the read).
+        {"the answer's deadline passes during the read", StoreSettings{}.readTime, std::chrono::milliseconds(1), 1},
+        // The checks that add the store are small enough to end before SQLite first looks at the
+        // clock; the read of 20,000 rows is not.
+        {"each read's own time runs out", std::chrono::milliseconds(0), std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool readingOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (readingOnly ? ", read only" : ""));
+            testsupport::ScopedEnvironment environment;
+            StoreSettings settings;
+            settings.opensExistingStoresForReadingOnly = readingOnly;
+            settings.readTime = c.readTime;
+            environment->setSetting(settings);
+            foundation::LogCapture log;
+            auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+            NSFetchRequest meals("Meal");
+            meals.setSortDescriptors({NSSortDescriptor("name", false)});
+            const bool added = !o.errors.at(0).has_value();
+            std::optional<ReadDeadline> deadline;
+            if (c.deadline) deadline.emplace(*c.deadline);
+            const size_t read = o.context()->executeFetchRequest(meals).size();
+            const bool inTime = c.lines == 0 && added;
+            EXPECT_EQ(read, inTime ? 20000u : 0u);
+            if (deadline) {
+                EXPECT_EQ(deadline->leftAStoreOut(), c.lines == 1);
+            }
+            deadline.reset();
+            // Left out for good, and said once: a later read in time answers nothing and adds no line.
+            const uint64_t counted = o.context()->countForFetchRequest(NSFetchRequest("Meal"));
+            if (inTime) {
+                EXPECT_EQ(counted, 20000u);
+            } else {
+                EXPECT_NE(counted, 20000u);
+            }
+            EXPECT_EQ(unresolvedLines(log.lines()), c.lines);
+            EXPECT_EQ(log.lines().size(), c.lines);
         }
     }
 }
