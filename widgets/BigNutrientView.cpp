@@ -1,7 +1,7 @@
 #include "widgets/BigNutrientView.h"
 
 #include "widgets/AssetSymbols.h"
-#include "widgets/LocalizedText.h"
+#include "widgets/DeviceLanguageText.h"
 #include "widgets/WidgetFonts.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ View bigBlock(CGFloat w, CGFloat h, const std::string& title, std::vector<View> 
 
 View valueLine(const std::string& value, const std::string& description, double fontSize) {
     Text joined = Text(value).font(WidgetFonts::bold(fontSize)).foregroundColor(ColorResource::text().color()) +
-                  Text(localizedText(" %@", {description}))
+                  Text(textInDeviceLanguage(" %@", {description}))
                       .font(WidgetFonts::regular(fontSize))
                       .foregroundColor(ColorResource::lightText().color());
     return joined.multilineTextAlignment(TextAlignment::center);
@@ -49,7 +49,7 @@ View BigNutrientView::body() const {
             lines[0] = lines[0].frame(FlexFrame{.maxWidth = side * 0.87});
             lines[1] = lines[1].frame(FlexFrame{.maxWidth = side * 0.84});
         } else {
-            lines.push_back(Text(localizedText("%lld%@", {v.percents, v.percentDesciptionText}))
+            lines.push_back(Text(textInDeviceLanguage("%lld%@", {v.percents, v.percentDesciptionText}))
                                 .font(WidgetFonts::regular(size))
                                 .foregroundColor(ColorResource::lightText().color()));
         }
