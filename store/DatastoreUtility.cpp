@@ -34,11 +34,8 @@ using foundation::NSNumber;
 
 namespace {
 
-// A value of the running bundle's Info.plist, read afresh each time.
-std::string infoString(const std::string& key) {
-    auto value = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey(key);
-    return value && value->isString() ? value->asString() : std::string();
-}
+// A text of the running bundle's Info.plist (empty when it has none), read afresh each time.
+std::string infoString(const std::string& key) { return foundation::NSBundle::mainBundle()->infoString(key).value_or(""); }
 
 std::optional<std::filesystem::path> groupContainer() {
     return NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(infoString("AppGroupIdentifier"));

@@ -12,9 +12,8 @@ SharedPreference& SharedPreference::shared() {
 }
 
 SharedPreference::SharedPreference() {
-    auto group = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey("AppGroupIdentifier");
-    if (group && group->isString() && !group->asString().empty())
-        sharedDefaults_ = std::make_shared<foundation::NSUserDefaults>(group->asString());
+    auto group = foundation::NSBundle::mainBundle()->infoString("AppGroupIdentifier");
+    if (group && !group->empty()) sharedDefaults_ = std::make_shared<foundation::NSUserDefaults>(*group);
 }
 
 void SharedPreference::synchronize() const {

@@ -32,10 +32,9 @@ Settings& Settings::sharedSettings() {
 }
 
 std::optional<std::filesystem::path> Settings::settingsFilePath() {
-    auto group = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey("AppGroupIdentifier");
-    if (!group || !group->isString()) return std::nullopt;
-    auto container =
-        foundation::NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(group->asString());
+    auto group = foundation::NSBundle::mainBundle()->infoString("AppGroupIdentifier");
+    if (!group) return std::nullopt;
+    auto container = foundation::NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(*group);
     if (!container) return std::nullopt;
     return *container / "Settings.plist";
 }

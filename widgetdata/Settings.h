@@ -30,6 +30,10 @@ enum class WaterIntakeLevel : int64_t {};
 enum class SleepType : int64_t {};
 enum class DislikedFoodType : int64_t { none = 0, meat = 1, fish = 2, chicken = 3, dairy = 4, egg = 5 };
 
+// What one kilocalorie is in `unit`: 4.184 kilojoules; in any other unit (cal counts kilocalories,
+// and an unknown raw value counts as kcal) the same number.
+constexpr double energyFactor(EnergyUnit unit) { return unit == EnergyUnit::kJ ? 4.184 : 1.0; }
+
 // The case of a raw value, or nothing outside 0 to 5.
 std::optional<DislikedFoodType> DislikedFoodTypeFromRawValue(int64_t rawValue);
 // Every unit, ascending; settable, built on first use.

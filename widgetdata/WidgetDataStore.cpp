@@ -28,8 +28,6 @@ using foundation::NSNumber;
 
 namespace {
 
-double energyFactor(EnergyUnit unit) { return static_cast<int64_t>(unit) == 2 ? 4.184 : 1.0; }
-
 double waterDivisor(WaterUnit unit) {
     switch (static_cast<int64_t>(unit)) {
     case 1: return 29.5735;

@@ -7,6 +7,7 @@
 #include "widgetdata/FractionFormatter.h"
 #include "widgetdata/LocalizationManager.h"
 #include "widgetdata/PluralCategory.h"
+#include "widgetdata/Settings.h"
 
 #include <cmath>
 #include <vector>
@@ -54,8 +55,6 @@ std::string servingText(double q, const std::optional<std::string>& unit, bool p
     if (pair != catalogue.localizedNamePairs().end()) return n + " " + localizedCountString(pair->second, q);
     return n + " " + *unit;
 }
-
-double energyFactor(int64_t energyUnit) { return energyUnit == 2 ? 4.184 : 1.0; }
 
 std::string energyLabel(int64_t energyUnit) {
     switch (energyUnit) {
@@ -126,7 +125,7 @@ std::string WidgetFormattingHelper::foodCarbsInfoLine(const JuskAppMeal& portion
 std::string WidgetFormattingHelper::foodEnergyInfoLine(const JuskAppMeal& portion, int64_t energyUnit,
                                                        const std::string& servingText,
                                                        const std::optional<std::string>& metricText) {
-    double amount = energyFactor(energyUnit) * portion.calories().doubleValue();
+    double amount = energyFactor(static_cast<EnergyUnit>(energyUnit)) * portion.calories().doubleValue();
     std::vector<std::string> parts{FormattingHelper::metricQuantityString(amount) + " " + energyLabel(energyUnit),
                                    servingText};
     if (metricText) parts.push_back(*metricText);
@@ -156,6 +155,6 @@ std::string WidgetFormattingHelper::recipeCarbsInfoLine(const JuskRecipe& recipe
 
 std::string WidgetFormattingHelper::recipeEnergyInfoLine(const JuskRecipe& recipe, const JuskRecipe::Nutrients& sums,
                                                          int64_t energyUnit, const std::string& servingText) {
-    double amount = recipe.eatenShare() * sums.calories.doubleValue() * energyFactor(energyUnit);
+    double amount = recipe.eatenShare() * sums.calories.doubleValue() * energyFactor(static_cast<EnergyUnit>(energyUnit));
     return join({FormattingHelper::metricQuantityString(amount) + " " + energyLabel(energyUnit), servingText});
 }

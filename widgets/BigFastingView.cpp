@@ -2,7 +2,7 @@
 
 #include "widgets/AssetSymbols.h"
 #include "widgets/BigNutrientView.h"
-#include "widgets/LocalizedText.h"
+#include "widgets/DeviceLanguageText.h"
 #include "widgets/WidgetFonts.h"
 
 using namespace ui;
@@ -19,7 +19,7 @@ View BigFastingView::body() const {
                 .multilineTextAlignment(TextAlignment::center);
         };
         Text timer = v.timerDate ? Text(*v.timerDate, Text::DateStyle::timer)
-                                 : Text(localizedText("00:00:00"));
+                                 : Text(textInDeviceLanguage("00:00:00"));
         View timerLine = timer.font(WidgetFonts::bold(size))
                              .foregroundColor(ColorResource::text().color())
                              .multilineTextAlignment(TextAlignment::center);

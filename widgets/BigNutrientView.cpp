@@ -1,7 +1,7 @@
 #include "widgets/BigNutrientView.h"
 
 #include "widgets/AssetSymbols.h"
-#include "widgets/LocalizedText.h"
+#include "widgets/DeviceLanguageText.h"
 #include "widgets/WidgetFonts.h"
 #include "widgets/WidgetTextBuilders.h"
 
@@ -56,7 +56,7 @@ View bigBlock(CGFloat w, CGFloat h, const std::string& title, std::vector<View> 
 
 View valueLine(const std::string& value, const std::string& description, double fontSize) {
     Text joined = Text(value).font(WidgetFonts::bold(fontSize)).foregroundColor(ColorResource::text().color()) +
-                  Text(localizedText(" %@", {description}))
+                  Text(textInDeviceLanguage(" %@", {description}))
                       .font(WidgetFonts::regular(fontSize))
                       .foregroundColor(ColorResource::lightText().color());
     return joined.multilineTextAlignment(TextAlignment::center);

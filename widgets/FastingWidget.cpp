@@ -4,7 +4,7 @@
 #include "widgetdata/LocalizationManager.h"
 #include "widgets/AssetSymbols.h"
 #include "widgets/EntryViews.h"
-#include "widgets/FastingProvider.h"
+#include "widgets/SnapshotProviders.h"
 
 widgetkit::WidgetConfiguration FastingWidget::body() const {
     // The widgets exist from 15 on; the extension installs on 14 too, where none is offered.

@@ -1,7 +1,7 @@
 #include "widgets/LineView.h"
 
 #include "widgets/AssetSymbols.h"
-#include "widgets/LocalizedText.h"
+#include "widgets/DeviceLanguageText.h"
 #include "widgets/WidgetFonts.h"
 
 using namespace ui;
@@ -27,7 +27,7 @@ View LineView::body() const {
                }
 
                Color textColor = ColorResource::text().color();
-               Text description = Text(localizedText(" %@", {v.describeText}))
+               Text description = Text(textInDeviceLanguage(" %@", {v.describeText}))
                                       .font(WidgetFonts::regular(14))
                                       .foregroundColor(textColor);
                View text;

@@ -31,11 +31,13 @@ std::optional<PropertyList> NSBundle::objectForInfoDictionaryKey(const std::stri
     return std::nullopt;
 }
 
-std::optional<std::string> NSBundle::bundleIdentifier() const {
-    const PropertyList* v = info_.objectForKey("CFBundleIdentifier");
+std::optional<std::string> NSBundle::infoString(const std::string& key) const {
+    const PropertyList* v = info_.objectForKey(key);
     if (!v || !v->isString()) return std::nullopt;
     return v->asString();
 }
+
+std::optional<std::string> NSBundle::bundleIdentifier() const { return infoString("CFBundleIdentifier"); }
 
 std::optional<fs::path> NSBundle::pathForResource(const std::string& name, const std::string& type,
                                                   const std::string& subdirectory) const {

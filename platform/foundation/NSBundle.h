@@ -28,6 +28,8 @@ public:
     // or damaged).
     const PropertyList& infoDictionary() const { return info_; }
     std::optional<PropertyList> objectForInfoDictionaryKey(const std::string& key) const;
+    // The text at `key` of the Info.plist, or nothing when the key is missing or holds no text.
+    std::optional<std::string> infoString(const std::string& key) const;
     std::optional<std::string> bundleIdentifier() const;
 
     // `<bundle>/[subdirectory/]name[.type]`, when it exists (a file or a directory). An empty type

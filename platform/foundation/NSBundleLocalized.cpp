@@ -54,10 +54,7 @@ struct Localization {
 // development region, "Base", and the bundle's own directory (which an ".lproj" bundle is).
 std::vector<Localization> searchOrder(const NSBundle& bundle) {
     const fs::path& root = bundle.bundlePath();
-    std::string development = "en";
-    if (auto region = bundle.objectForInfoDictionaryKey("CFBundleDevelopmentRegion"); region && region->isString()) {
-        development = region->asString();
-    }
+    const std::string development = bundle.infoString("CFBundleDevelopmentRegion").value_or("en");
     std::vector<std::string> available = localizationsOf(root);
     std::vector<Localization> order;
     auto add = [&](const std::string& name) {

@@ -65,10 +65,9 @@ IntentOptionsSource intentOptionsSource() {
 }
 
 std::string appGroupContainerPath() {
-    auto group = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey("AppGroupIdentifier");
-    if (!group || !group->isString()) return {};
-    auto dir = foundation::NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
-        group->asString());
+    auto group = foundation::NSBundle::mainBundle()->infoString("AppGroupIdentifier");
+    if (!group) return {};
+    auto dir = foundation::NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(*group);
     return dir ? dir->string() : std::string();
 }
 

@@ -3,6 +3,8 @@
 #include "platform/coredata/StoreSettings.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Environment.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/TextEncoding.h"
 #include "platform/widgetkit/Gallery.h"
@@ -225,7 +227,15 @@ std::optional<ResolvedWidget> resolveWidget(const HostRequest& request, const Wi
     return std::nullopt;
 }
 
+std::string programName() {
+    std::string name = foundation::currentFileSystem()->executablePath().filename().string();
+    if (name.empty()) name = foundation::NSBundle::mainBundle()->infoString("CFBundleExecutable").value_or("");
+    return name;
+}
+
 void writeErrorLine(std::ostream& err, const std::string& message) {
+    const std::string name = programName();
+    if (!name.empty()) err << foundation::printableText(name) << ": ";
     err << foundation::printableText(message) << "\n";
 }
 

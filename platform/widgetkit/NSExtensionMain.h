@@ -63,8 +63,13 @@ struct ResolvedWidget {
 std::optional<ResolvedWidget> resolveWidget(const HostRequest& request, const WidgetBundle& bundle,
                                             std::string& error);
 
-// Writes a complaint as the one line the host reads: what it echoes of the request may hold any
-// bytes, so it is made printable (control characters and invalid bytes escaped).
+// The name a complaint starts with: the running program's file name or, when that cannot be read,
+// the main bundle's executable name; empty when neither is known.
+std::string programName();
+
+// Writes a complaint as the one line the host reads, "<program>: <message>": what it echoes of the
+// request may hold any bytes, so it is made printable (control characters and invalid bytes
+// escaped).
 void writeErrorLine(std::ostream& err, const std::string& message);
 
 // The whole host: parse, apply the device options, run `programMain`, serve the verb.

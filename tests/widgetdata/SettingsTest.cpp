@@ -329,6 +329,17 @@ TEST(SettingsUnits, AllCases) {
     EXPECT_EQ(static_cast<int64_t>(WeightUnitAllCases().back()), 2);
 }
 
+// Energies are stored in kilocalories; only kilojoules convert. A raw value without a case (the
+// file may hold any number) counts as kcal.
+TEST(SettingsUnits, EnergyFactorConvertsOnlyToKilojoules) {
+    struct Case {
+        int64_t raw;
+        double perKilocalorie;  // what 1 kcal shows as
+    } cases[] = {{0, 1.0}, {1, 1.0}, {2, 4.184}, {3, 1.0}, {-1, 1.0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(energyFactor(static_cast<EnergyUnit>(c.raw)), c.perKilocalorie) << c.raw;
+    static_assert(energyFactor(EnergyUnit::kJ) > energyFactor(EnergyUnit::kcal));
+}
+
 TEST(SettingsResource, DefaultFileHoldsEveryKey) {
     auto resource = foundation::NSBundle::mainBundle()->pathForResource("Settings", "plist");
     ASSERT_TRUE(resource);

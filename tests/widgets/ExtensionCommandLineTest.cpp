@@ -79,6 +79,8 @@ TEST_F(ExtensionCommandLineTest, BadRequestsAreRefusedWithOneLine) {
         EXPECT_TRUE(a.out.empty()) << shown;
         ASSERT_FALSE(a.err.empty()) << shown;
         EXPECT_EQ(a.err.find('\n'), a.err.size() - 1) << shown << a.err;
+        // Named as the other programs name their complaints.
+        EXPECT_EQ(a.err.rfind(extension().filename().string() + ": ", 0), 0u) << shown << a.err;
     }
 }
 

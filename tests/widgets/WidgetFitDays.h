@@ -2,13 +2,11 @@
 // shows, and food lists with the longest names and amounts.
 #pragma once
 
-#include "widgets/FastingProvider.h"
 #include "widgets/FoodProvider.h"
-#include "widgets/FourCirclesProvider.h"
 #include "widgets/JuskWidgets.h"
 #include "widgets/JuskWidgetsIntents.h"
 #include "widgets/Provider.h"
-#include "widgets/WaterProvider.h"
+#include "widgets/SnapshotProviders.h"
 
 #include "platform/foundation/NSDate.h"
 #include "store/JuskAppMeal.h"

@@ -5,13 +5,11 @@
 // be drawn over an icon or over a tap target it is not the label of, nor leave the inner circle of
 // the ring it is centred in. Each fault names the language, the widget, the day and the text, so
 // a translation that does not fit can be reworded.
-#include "widgets/FastingProvider.h"
 #include "widgets/FoodProvider.h"
-#include "widgets/FourCirclesProvider.h"
 #include "widgets/JuskWidgets.h"
 #include "widgets/JuskWidgetsIntents.h"
 #include "widgets/Provider.h"
-#include "widgets/WaterProvider.h"
+#include "widgets/SnapshotProviders.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NSFileManager.h"

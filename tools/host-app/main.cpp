@@ -40,11 +40,6 @@ int failure(const std::string& message) {
     return 1;
 }
 
-std::string infoString(const std::string& key) {
-    auto value = foundation::NSBundle::mainBundle()->objectForInfoDictionaryKey(key);
-    return value && value->isString() ? value->asString() : std::string();
-}
-
 int seed(const std::map<std::string, std::string>& options) {
     const auto container = options.find("--container");
     const auto from = options.find("--from");
@@ -62,7 +57,8 @@ int seed(const std::map<std::string, std::string>& options) {
     const auto text = foundation::readRegularFile(from->second, 64u << 20);
     if (!text.bytes) return failure("--from: " + text.error);
 
-    const auto modelURL = foundation::NSBundle::mainBundle()->URLForResource(infoString("DataModelName"), "momd");
+    const auto modelURL = foundation::NSBundle::mainBundle()->URLForResource(
+        foundation::NSBundle::mainBundle()->infoString("DataModelName").value_or(""), "momd");
     auto model = coredata::NSManagedObjectModel::modelWithContentsOfURL(modelURL ? modelURL->string() : std::string());
     if (!model->isValid()) return failure("the data model cannot be read: " + model->loadError());
 

@@ -40,3 +40,30 @@ TEST(NSBundle, ResourceLookup) {
     NSBundle::setMainBundlePath(dir.path());
     EXPECT_EQ(NSBundle::mainBundle()->bundlePath(), dir.path());
 }
+
+// Only a text answers as a text; any other kind of value, like a missing key, is nothing.
+TEST(NSBundle, InfoStringReadsOnlyTexts) {
+    testsupport::TempDir dir;
+    std::ofstream(dir / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>Group</key><string>group.example</string>
+  <key>Empty</key><string></string>
+  <key>Number</key><integer>7</integer>
+  <key>Flag</key><true/>
+  <key>List</key><array><string>a</string></array>
+</dict></plist>)";
+    auto bundle = NSBundle::bundleWithPath(dir.path());
+    ASSERT_TRUE(bundle);
+    struct Case {
+        const char* key;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"Group", "group.example"}, {"Empty", ""},        {"Number", std::nullopt},
+        {"Flag", std::nullopt},     {"List", std::nullopt}, {"Missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bundle->infoString(c.key), c.text) << c.key;
+        // The same key as a whole value: present exactly when the file has it.
+        EXPECT_EQ(bundle->objectForInfoDictionaryKey(c.key).has_value(), std::string(c.key) != "Missing") << c.key;
+    }
+}

@@ -5,10 +5,17 @@
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/widgetkit/SystemVersion.h"
+#include "platform/foundation/NSBundle.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -351,3 +358,43 @@ TEST(DrawingScaleTest, TakesAPositiveNumberUpToTheCap) {
 }
 
 }  // namespace
+
+// A complaint names the program it comes from: the running program's file name, or the main
+// bundle's executable name when that cannot be read; with neither, the complaint alone.
+TEST_F(NSExtensionMainTest, AComplaintStartsWithTheProgramsName) {
+    const std::string running = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    ASSERT_FALSE(running.empty());
+    testsupport::TempDir named, unnamed;
+    std::ofstream(named / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleExecutable</key><string>Bundled Name</string></dict></plist>)";
+    struct Case {
+        bool executableReadable;
+        bool bundleNamed;
+        std::string prefix;
+    } cases[] = {
+        {true, true, running + ": "},
+        {true, false, running + ": "},
+        {false, true, "Bundled Name: "},
+        {false, false, ""},
+    };
+    const std::vector<std::string> bad = {"timeline", "--kind"};
+    const std::string message = [&] {
+        const auto err = run(bad).err;
+        EXPECT_EQ(err.rfind(running + ": ", 0), 0u) << err;
+        return err.substr(std::min(err.size(), running.size() + 2));
+    }();
+    ASSERT_FALSE(message.empty());
+    for (const auto& c : cases) {
+        const std::string shown = std::to_string(c.executableReadable) + std::to_string(c.bundleNamed);
+        testsupport::ScopedEnvironment scoped;
+        foundation::NSBundle::setMainBundlePath(c.bundleNamed ? named.path() : unnamed.path());
+        if (!c.executableReadable) {
+            testsupport::FaultyFileSystem::install()->fail(testsupport::FaultyFileSystem::Operation::executablePath, {},
+                                                           ENOENT);
+        }
+        EXPECT_EQ(programName() + (programName().empty() ? "" : ": "), c.prefix) << shown;
+        const auto a = run(bad);
+        EXPECT_EQ(a.status, 2) << shown;
+        EXPECT_EQ(a.err, c.prefix + message) << shown;
+    }
+}
