@@ -82,10 +82,10 @@ TEST_F(WaterTexts, KeysAndArgumentsInEnglish) {
     }
 }
 
-// The number keeps its point; the unit word's own argument is formatted in the language's way.
+// The number and the unit word's own argument both take the language's decimal sign.
 TEST_F(WaterTexts, GermanDecimalComma) {
     NSLocale::setPreferredLanguages(std::vector<std::string>{"de-DE"});
-    EXPECT_EQ(MeasurementManager::amountText(1500.7), "1500.7");
+    EXPECT_EQ(MeasurementManager::amountText(1500.7), "1500,7");
     EXPECT_EQ(MeasurementManager::waterText(2, 2.84), "de unit.cup 2,8");
     EXPECT_EQ(MeasurementManager::shortWaterText(1, 12.5), "de unit.oz.short 12,5");
     EXPECT_EQ(MeasurementManager::waterText(0, 1500.7), "de unit.ml 1500,7");

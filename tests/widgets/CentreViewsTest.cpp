@@ -90,9 +90,9 @@ TEST(MediumNutrientView, NinetyPointRing) {
 TEST(BigNutrientView, HundredFiftyPointRing) {
     struct Case { const char* name; long long percents; const char* description; std::vector<std::string> lines; };
     const Case cases[] = {
-        {"big-nutrient-150", 25, "% of energy", {"Carbs", "18 g", " eaten", "7 g", " left", "25% of energy"}},
+        {"big-nutrient-150", 25, " of energy", {"Carbs", "18 g", " eaten", "7 g", " left", "25% of energy"}},
         {"big-nutrient-150-no-percent", 25, "", {"Carbs", "18 g", " eaten", "7 g", " left"}},
-        {"big-nutrient-150-zero-percent", 0, "% of energy", {"Carbs", "18 g", " eaten", "7 g", " left", "0% of energy"}},
+        {"big-nutrient-150-zero-percent", 0, " of energy", {"Carbs", "18 g", " eaten", "7 g", " left", "0% of energy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
