@@ -119,8 +119,13 @@ std::string fileNamePart(const std::string& text) {
 }
 
 std::string widgetFileStem(const std::string& kind, WidgetFamily family, const std::optional<std::string>& intent) {
-    std::string stem = fileNamePart(kind) + "-" + shortName(family);
-    if (intent) stem += "-" + fileNamePart(*intent);
+    std::string stem = fileNamePart(kind);
+    stem += '-';
+    stem += shortName(family);
+    if (intent) {
+        stem += '-';
+        stem += fileNamePart(*intent);
+    }
     if (stem.size() <= kMaxWidgetFileStemBytes) return stem;
     // Too long for a file name once the drawing's suffixes and a temporary's are added: the start
     // of the name, which still tells the widget, and a hash of the whole configuration, which
