@@ -1,7 +1,7 @@
 // The one door through which this system reaches the file system: reading a file whole, its
-// first bytes or parts of it as they are needed, writing a file atomically, looking at a file, locking one, listing a folder and
-// finding the executable. Every such operation goes through a `FileSystem` object, the current
-// environment's (Environment.h), which is the real one unless a test installs another (a double
+// first bytes or parts of it as they are needed, writing a file atomically, looking at a file,
+// locking one, listing a folder, resolving a path and finding the executable. Every such
+// operation goes through a `FileSystem` object, the current environment's (Environment.h), which is the real one unless a test installs another (a double
 // that makes chosen operations fail the way a full disk or a file without permission would).
 //
 // Files are written beside folders that others may change (the app group's container, an output
@@ -93,6 +93,10 @@ public:
     // The entries of the folder at `path`, in no order; nothing, with the reason in `error`, when
     // it cannot be read.
     virtual std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& path, std::string* error) = 0;
+    // `path` made absolute (against the working folder) with its links and dot segments resolved
+    // when it names something; else only made absolute and its dot segments dropped by their
+    // spelling (or `path` itself when the working folder cannot be found).
+    virtual std::filesystem::path resolvePath(const std::filesystem::path& path) = 0;
     // The running executable's own path; empty when it cannot be found.
     virtual std::filesystem::path executablePath() = 0;
 };

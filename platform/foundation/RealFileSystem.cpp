@@ -116,6 +116,13 @@ public:
     }
     FileLock lock(const fs::path& path, std::chrono::milliseconds wait) override;
     std::optional<std::vector<FolderEntry>> listFolder(const fs::path& path, std::string* error) override;
+    fs::path resolvePath(const fs::path& path) override {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(path, ec);
+        if (ec) absolute = path;
+        if (fs::path real = fs::canonical(absolute, ec); !ec) return real;
+        return absolute.lexically_normal();
+    }
     fs::path executablePath() override;
 };
 

@@ -155,6 +155,7 @@ Outcome attempt(Operation op, const std::filesystem::path& path) {
         const bool ok = currentFileSystem()->listFolder(path, &error).has_value();
         return {ok, error};
     }
+    case Operation::resolvePath: break;  // gives no failure, only a path less resolved (WidgetCenterTest)
     case Operation::executablePath: return {!currentFileSystem()->executablePath().empty(), ""};
     }
     return {false, "unknown operation"};
