@@ -104,6 +104,28 @@ TEST_F(Diary, RegisteredClassesAreCreatedForTheirEntity) {
     NSManagedObject::registerClassFactory("Meal", nullptr);
 }
 
+// The class registry is the environment's: a class registered in a test's environment is gone
+// with it, and one registered around it is not seen inside it.
+TEST_F(Diary, RegisteredClassesBelongToTheirEnvironment) {
+    auto typedMeal = [&] {
+        auto o = openStore();
+        return std::dynamic_pointer_cast<Meal>(o.context()->insertNewObjectForEntityForName("Meal")) != nullptr;
+    };
+    {
+        testsupport::ScopedEnvironment inner;
+        NSManagedObject::registerClass<Meal>("Meal");
+        EXPECT_TRUE(typedMeal());
+    }
+    EXPECT_FALSE(typedMeal());
+    NSManagedObject::registerClass<Meal>("Meal");
+    {
+        testsupport::ScopedEnvironment inner;
+        EXPECT_FALSE(typedMeal());
+    }
+    EXPECT_TRUE(typedMeal());
+    NSManagedObject::registerClassFactory("Meal", nullptr);
+}
+
 TEST_F(Diary, UnknownKeysAnswerNothingAndLogOnce) {
     auto o = openStore();
     auto day = o.context()->insertNewObjectForEntityForName("Day");
