@@ -41,20 +41,18 @@ std::optional<std::filesystem::path> groupContainer() {
     return NSFileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(infoString("AppGroupIdentifier"));
 }
 
-// Fetches and inserts make objects of the entity classes once they are registered.
+// Fetches and inserts make objects of the entity classes once they are registered (in the current
+// environment, which makes its container once).
 void registerEntityClasses() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        coredata::NSManagedObject::registerClass<JuskDay>("JuskDay");
-        coredata::NSManagedObject::registerClass<JuskMeal>("JuskMeal");
-        coredata::NSManagedObject::registerClass<JuskFasting>("JuskFasting");
-        coredata::NSManagedObject::registerClass<JuskFood>("JuskFood");
-        coredata::NSManagedObject::registerClass<FavoriteFood>("FavoriteFood");
-        coredata::NSManagedObject::registerClass<JuskRecipe>("JuskRecipe");
-        coredata::NSManagedObject::registerClass<JuskExercise>("JuskExercise");
-        coredata::NSManagedObject::registerClass<JuskWeight>("JuskWeight");
-        coredata::NSManagedObject::registerClass<FoodImageData>("FoodImageData");
-    });
+    coredata::NSManagedObject::registerClass<JuskDay>("JuskDay");
+    coredata::NSManagedObject::registerClass<JuskMeal>("JuskMeal");
+    coredata::NSManagedObject::registerClass<JuskFasting>("JuskFasting");
+    coredata::NSManagedObject::registerClass<JuskFood>("JuskFood");
+    coredata::NSManagedObject::registerClass<FavoriteFood>("FavoriteFood");
+    coredata::NSManagedObject::registerClass<JuskRecipe>("JuskRecipe");
+    coredata::NSManagedObject::registerClass<JuskExercise>("JuskExercise");
+    coredata::NSManagedObject::registerClass<JuskWeight>("JuskWeight");
+    coredata::NSManagedObject::registerClass<FoodImageData>("FoodImageData");
 }
 
 std::shared_ptr<coredata::NSPersistentCloudKitContainer> newContainer() {

@@ -3,10 +3,10 @@
 #include "platform/foundation/Environment.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <iostream>
 
 using foundation::NSNumber;
 using foundation::PropertyList;
@@ -144,7 +144,8 @@ void Settings::save() {
         if (!resource) return;
         std::string error;
         if (!files.copyItemAtPath(*resource, *path, &error)) {
-            std::cout << "Error: " << error << std::endl;
+            // Standard output carries a verb's JSON answer; the complaint goes to the log.
+            foundation::NSLog("Error: %@", error);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/coredata/NSException.h"
 #include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/coredata/NSManagedObjectModel.h"
+#include "platform/foundation/Environment.h"
 #include "platform/foundation/NSUUID.h"
 
 #include <cerrno>
@@ -17,27 +18,29 @@ namespace coredata {
 
 namespace {
 
-std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
-}
+// The entity classes registered in an environment, by class name.
+struct ClassRegistry {
+    std::mutex mutex;
+    std::map<std::string, std::function<NSManagedObjectPtr()>> factories;
+};
 
-std::map<std::string, std::function<NSManagedObjectPtr()>>& registry() {
-    static std::map<std::string, std::function<NSManagedObjectPtr()>> r;
-    return r;
+std::shared_ptr<ClassRegistry> registry() {
+    return foundation::Environment::current().instance<ClassRegistry>([] { return std::make_shared<ClassRegistry>(); });
 }
 
 }  // namespace
 
 std::function<NSManagedObjectPtr()> managedObjectFactory(const std::string& className) {
-    std::lock_guard lock(registryMutex());
-    auto it = registry().find(className);
-    return it == registry().end() ? nullptr : it->second;
+    const auto classes = registry();
+    std::lock_guard lock(classes->mutex);
+    auto it = classes->factories.find(className);
+    return it == classes->factories.end() ? nullptr : it->second;
 }
 
 void NSManagedObject::registerClassFactory(const std::string& className, std::function<NSManagedObjectPtr()> factory) {
-    std::lock_guard lock(registryMutex());
-    registry()[className] = std::move(factory);
+    const auto classes = registry();
+    std::lock_guard lock(classes->mutex);
+    classes->factories[className] = std::move(factory);
 }
 
 std::string NSManagedObjectID::URIRepresentation() const {

@@ -21,7 +21,8 @@
 // until it is reset or destroyed; an object that outlives its context keeps its values but loses its
 // relationships, and setting a relationship on it does nothing). Access an object only on its context's thread or queue.
 //
-// Entity classes: register the class under the entity's representedClassName once, before a
+// Entity classes: register the class under the entity's representedClassName once in the
+// environment (the registry is the current environment's, foundation::Environment), before a
 // context first fetches or inserts that entity (`NSManagedObject::registerClass<JuskMeal>("JuskMeal")`;
 // a context looks each class up once); fetches and inserts then create that class. Unregistered
 // classes are created as plain NSManagedObject.

@@ -1,13 +1,13 @@
 #include "platform/coredata/NSManagedObjectModel.h"
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/XMLElementTree.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
-#include <sys/stat.h>
 
 namespace coredata {
 
@@ -45,8 +45,7 @@ std::string upper(std::string_view s) {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return foundation::currentFileSystem()->status(path).kind == foundation::FileStatus::Kind::directory;
 }
 
 }  // namespace
@@ -115,8 +114,7 @@ std::shared_ptr<const NSManagedObjectModel> NSManagedObjectModel::modelWithConte
         std::string base = path.substr(path.find_last_of('/') + 1);
         if (size_t dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
         std::string mom = path + "/" + base + ".mom";
-        struct stat st{};
-        path = stat(mom.c_str(), &st) == 0 ? mom : path + "/contents";
+        path = foundation::currentFileSystem()->status(mom).exists() ? mom : path + "/contents";
     }
     auto model = std::make_shared<NSManagedObjectModel>();
     // 16 MiB: a model of some hundred entities is well under a megabyte.

@@ -82,6 +82,7 @@ bool NSPersistentStore::openFile(NSError* error) {
     const StoreSettings settings = foundation::Environment::current().setting<StoreSettings>();
     const bool readingOnly = !memory && settings.opensExistingStoresForReadingOnly;
     readTime_ = settings.readTime;
+    lockWait_ = settings.lockWait;
     if (!memory && path.empty()) {
         setError(error, storeError(NSPersistentStoreOpenError, "The store has no URL", path));
         return false;

@@ -85,7 +85,7 @@ public:
     // switch is the environment's `StoreSettings`.
     //
     // Reads of a store opened for reading only share one read transaction, that is one state of
-    // the file, for at most kReadingTime: without a writer of its own process, such a connection
+    // the file, for at most kReadTransactionReuseTime: without a writer of its own process, such a connection
     // keeps the log index in its own memory and SQLite drops its page cache at the start of every
     // transaction, so that each read (a fetch, each group of faults) would read the same pages
     // from the file again. A thread of the store ends the transaction when that time is up, also
@@ -93,11 +93,12 @@ public:
     // for longer. Reads within the time may therefore miss what another process wrote meanwhile.
     static void setOpensExistingStoresForReadingOnly(bool readingOnly);
     static bool opensExistingStoresForReadingOnly();
-    static constexpr std::chrono::milliseconds kReadingTime{100};
+    static constexpr std::chrono::milliseconds kReadTransactionReuseTime{100};
 
     // No read of a store runs longer than the read time of the store settings (a few seconds,
     // well under what the widget host waits for an answer): SQLite stops it, and the read answers
-    // nothing. A store whose read once ran out of time is not read again by this process, so that
+    // nothing. The wait for another connection's lock on the file is the lock wait beside it in the
+    // store settings. A store whose read once ran out of time is not read again by this process, so that
     // whatever made it that slow costs one read, not every read of every request. Writes are not
     // bounded (the host app's saves may legitimately be long).
 
@@ -212,7 +213,7 @@ private:
     // Drops the statements that the table layouts keep (they belong to `statements_`).
     void forgetKeptStatements();
     // With `mutex_` held, before a read: a store opened for reading only begins its shared read
-    // transaction, or a new one when the current one is older than kReadingTime.
+    // transaction, or a new one when the current one is older than kReadTransactionReuseTime.
     void beginReading();
     // The read time of one read: begun by a read, ended with it; a read within
     // a read keeps the outer one's time.
@@ -265,6 +266,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
     mutable std::unordered_map<const NSEntityDescription*, std::unique_ptr<Layout>> layouts_;  // by root entity
     std::chrono::milliseconds readTime_{0};  // from the store settings, when the store is opened
+    std::chrono::milliseconds lockWait_{0};  // likewise
     std::chrono::steady_clock::time_point readUntil_ = std::chrono::steady_clock::time_point::max();
     // A read ran out of time (its own or the open ReadDeadline's): the store is read no more.
     mutable bool outOfTime_ = false;
@@ -273,7 +275,7 @@ private:
     std::recursive_mutex mutex_;
     // The shared read transaction of a store opened for reading only (after `mutex_` and `db_`,
     // which it uses until it is gone).
-    ReadTransaction reading_{mutex_, db_, kReadingTime};
+    ReadTransaction reading_{mutex_, db_, kReadTransactionReuseTime};
 };
 
 }  // namespace coredata

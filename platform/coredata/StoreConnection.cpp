@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace coredata {
 
@@ -87,7 +88,8 @@ bool NSPersistentStore::connect(bool readOnly, sqlite3** db, NSError* error) {
     }
     sqlite3_extended_result_codes(*db, 0);
     // A reader waits for a writer's lock no longer than it may read.
-    sqlite3_busy_timeout(*db, readOnly ? static_cast<int>(std::min<int64_t>(readTime_.count(), 5000)) : 5000);
+    const std::chrono::milliseconds wait = readOnly ? std::min(readTime_, lockWait_) : lockWait_;
+    sqlite3_busy_timeout(*db, static_cast<int>(std::clamp<int64_t>(wait.count(), 0, std::numeric_limits<int>::max())));
     sqlite3_progress_handler(*db, kProgressSteps, &NSPersistentStore::progress, this);
     sqlite3_create_collation(*db, SQLQueryCompiler::kCaseInsensitiveCollation, SQLITE_UTF8, nullptr, caseInsensitiveCollate);
     if (readOnly) sqlite3_db_config(*db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

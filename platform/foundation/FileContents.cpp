@@ -58,6 +58,10 @@ FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes)
 }
 
 std::unique_ptr<FileBlocks> FileBlocks::open(const std::filesystem::path& path, size_t maxBytes, std::string& error) {
+    return currentFileSystem()->openBlocks(path, maxBytes, error);
+}
+
+std::unique_ptr<FileBlocks> FileBlocks::openDirectly(const std::filesystem::path& path, size_t maxBytes, std::string& error) {
     struct stat info {};
     FileContents refusal;
     Descriptor file = openRegular(path, maxBytes, info, refusal);
@@ -65,13 +69,20 @@ std::unique_ptr<FileBlocks> FileBlocks::open(const std::filesystem::path& path, 
         error = refusal.error;
         return nullptr;
     }
-    std::unique_ptr<FileBlocks> blocks(new FileBlocks(file.fd, info));
+    FileStatus status;
+    status.kind = FileStatus::Kind::regular;
+    status.size = static_cast<uint64_t>(info.st_size);
+    status.device = static_cast<uint64_t>(info.st_dev);
+    status.inode = static_cast<uint64_t>(info.st_ino);
+    status.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    status.changedNanoseconds = static_cast<int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    std::unique_ptr<FileBlocks> blocks(new FileBlocks(file.fd, status));
     file.fd = -1;  // the blocks own it now
     return blocks;
 }
 
-FileBlocks::FileBlocks(int fd, const struct stat& status)
-    : fd_(fd), status_(status), size_(static_cast<size_t>(status.st_size)), bytes_(new char[size_ + 1]),
+FileBlocks::FileBlocks(int fd, const FileStatus& status)
+    : fd_(fd), status_(status), size_(static_cast<size_t>(status.size)), bytes_(new char[size_ + 1]),
       loaded_((size_ + kBlock - 1) / kBlock, false) {}
 
 FileBlocks::~FileBlocks() { ::close(fd_); }

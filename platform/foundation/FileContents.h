@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,21 @@
 #include <vector>
 
 namespace foundation {
+
+// What is at a path, links followed (FileSystem::status), or what a file was when opened.
+struct FileStatus {
+    enum class Kind { missing, regular, directory, other };
+    Kind kind = Kind::missing;  // also when the path could not be looked at (see `error`)
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNanoseconds = 0;
+    int64_t changedNanoseconds = 0;  // of the file's status (its inode), since 1970
+    std::string error;  // why nothing was found, naming the path; empty when something was
+
+    bool exists() const { return kind != Kind::missing; }
+    bool regular() const { return kind == Kind::regular; }
+};
 
 struct FileContents {
     std::optional<std::string> bytes;  // the whole file; absent on any refusal
@@ -29,20 +45,24 @@ struct FileContents {
 // environment's file system.
 FileContents readRegularFile(const std::filesystem::path& path, size_t maxBytes);
 
-// A regular file opened through the same door and read in blocks as they are first needed, for a
-// reader that wants a few parts of a large file. The bytes are those of the file that was opened,
+// A regular file opened through the same door (FileSystem::openBlocks) and read in blocks as
+// they are first needed, for a reader that wants a few parts of a large file. The bytes are those of the file that was opened,
 // whatever is renamed over its path since; a block the file no longer holds (it shrank) reads as
 // zeros. Not for concurrent use.
 class FileBlocks {
 public:
-    // The file, of at most `maxBytes` bytes; nothing and the reason in `error` on a refusal.
+    // The file, of at most `maxBytes` bytes, through the current environment's file system;
+    // nothing and the reason in `error` on a refusal.
     static std::unique_ptr<FileBlocks> open(const std::filesystem::path& path, size_t maxBytes, std::string& error);
+    // The same on the operating system's files, for the real file system's openBlocks (and a
+    // test's double that passes a call on to it); everyone else opens through `open`.
+    static std::unique_ptr<FileBlocks> openDirectly(const std::filesystem::path& path, size_t maxBytes, std::string& error);
     ~FileBlocks();
     FileBlocks(const FileBlocks&) = delete;
     FileBlocks& operator=(const FileBlocks&) = delete;
 
     // What the file was when opened (device, inode, size, times).
-    const struct stat& status() const { return status_; }
+    const FileStatus& status() const { return status_; }
     // The file's bytes; only those of the blocks loaded so far are meaningful.
     std::string_view view() const { return {bytes_.get(), size_}; }
     // Whether a read of the file failed (an I/O error, not a file that shrank): the blocks it
@@ -58,9 +78,9 @@ public:
 private:
     void loadBlocks(size_t at, size_t n);
     static constexpr size_t kBlock = size_t{1} << 16;
-    FileBlocks(int fd, const struct stat& status);
+    FileBlocks(int fd, const FileStatus& status);
     int fd_;
-    struct stat status_;
+    FileStatus status_;
     size_t size_;
     std::unique_ptr<char[]> bytes_;  // not initialised: a block's pages are touched when it loads
     std::vector<bool> loaded_;

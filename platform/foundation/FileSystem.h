@@ -1,7 +1,7 @@
-// The one door through which this system reaches the file system: reading a file whole or its
-// first bytes, writing a file atomically, looking at a file, locking one, listing a folder and
-// finding the executable. Every such operation goes through a `FileSystem` object, the current
-// environment's (Environment.h), which is the real one unless a test installs another (a double
+// The one door through which this system reaches the file system: reading a file whole, its
+// first bytes or parts of it as they are needed, writing a file atomically, looking at a file,
+// locking one, listing a folder, resolving a path and finding the executable. Every such
+// operation goes through a `FileSystem` object, the current environment's (Environment.h), which is the real one unless a test installs another (a double
 // that makes chosen operations fail the way a full disk or a file without permission would).
 //
 // Files are written beside folders that others may change (the app group's container, an output
@@ -26,19 +26,7 @@ namespace foundation {
 
 class Environment;
 
-// What is at a path, links followed.
-struct FileStatus {
-    enum class Kind { missing, regular, directory, other };
-    Kind kind = Kind::missing;  // also when the path could not be looked at (see `error`)
-    uint64_t size = 0;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t modifiedNanoseconds = 0;
-    std::string error;  // why nothing was found, naming the path; empty when something was
-
-    bool exists() const { return kind != Kind::missing; }
-    bool regular() const { return kind == Kind::regular; }
-};
+// What is at a path: FileStatus (FileContents.h).
 
 // One entry of a folder.
 struct FolderEntry {
@@ -88,6 +76,10 @@ public:
     // The first `count` bytes of the regular file at `path`, fewer when it is shorter. Refuses
     // what readFile refuses, without blocking, but not a file for being longer.
     virtual FileContents readFileStart(const std::filesystem::path& path, size_t count) = 0;
+    // The regular file at `path`, of at most `maxBytes` bytes, opened to be read in blocks as they
+    // are needed (FileBlocks, FileContents.h); nothing, with the reason naming the file in `error`,
+    // when readFile would refuse it.
+    virtual std::unique_ptr<FileBlocks> openBlocks(const std::filesystem::path& path, size_t maxBytes, std::string& error) = 0;
     // Replaces `path` whole with `bytes`. A link at `path` itself is replaced, not written
     // through. Only a regular file is replaced: a folder, device, FIFO or socket at `path` (or at
     // the end of a link there) is refused and left as it is. False, with the reason (naming the file) in `error` when given, when the file
@@ -102,6 +94,10 @@ public:
     // The entries of the folder at `path`, in no order; nothing, with the reason in `error`, when
     // it cannot be read.
     virtual std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& path, std::string* error) = 0;
+    // `path` made absolute (against the working folder) with its links and dot segments resolved
+    // when it names something; else only made absolute and its dot segments dropped by their
+    // spelling (or `path` itself when the working folder cannot be found).
+    virtual std::filesystem::path resolvePath(const std::filesystem::path& path) = 0;
     // The running executable's own path; empty when it cannot be found.
     virtual std::filesystem::path executablePath() = 0;
 };

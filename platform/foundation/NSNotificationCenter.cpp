@@ -1,12 +1,13 @@
 #include "platform/foundation/NSNotificationCenter.h"
 
+#include "platform/foundation/Environment.h"
+
 #include <algorithm>
 
 namespace foundation {
 
 NSNotificationCenter& NSNotificationCenter::defaultCenter() {
-    static NSNotificationCenter center;
-    return center;
+    return *Environment::current().instance<NSNotificationCenter>([] { return std::make_shared<NSNotificationCenter>(); });
 }
 
 void NSNotificationCenter::postNotificationName(const std::string& name) {

@@ -1,4 +1,5 @@
-// Notifications by name within the process. Observers run on the posting thread, in the order they
+// Notifications by name within the process; the default centre, with its observers, is the current
+// environment's (Environment.h): a test's environment takes its observers with it when it ends. Observers run on the posting thread, in the order they
 // were added; an observer may add or remove observers while it runs. Any thread.
 #pragma once
 

@@ -1,10 +1,9 @@
 #include "platform/foundation/NSUserDefaults.h"
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyListFormats.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,22 +30,20 @@ PropertyList::Dictionary load(const std::optional<std::filesystem::path>& path) 
 
 // What tells one version of a file from another without reading it.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
     int64_t modified = 0, changed = 0;  // nanoseconds since 1970
     bool operator==(const FileIdentity&) const = default;
 };
 
-int64_t nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-FileIdentity identityOf(const struct stat& st) {
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+FileIdentity identityOf(const FileStatus& st) {
+    return FileIdentity{st.device, st.inode, st.size, st.modifiedNanoseconds, st.changedNanoseconds};
 }
 
 std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const FileStatus st = currentFileSystem()->status(path);
+    if (!st.regular()) return std::nullopt;
     return identityOf(st);
 }
 
@@ -59,7 +56,8 @@ bool changedRecently(const FileIdentity& id) {
     const int64_t span = wholeSeconds ? 2 * kSecond : kSecond / 20;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return std::max(id.modified, id.changed) > nanoseconds(now) - span;
+    const int64_t nowNanoseconds = static_cast<int64_t>(now.tv_sec) * kSecond + now.tv_nsec;
+    return std::max(id.modified, id.changed) > nowNanoseconds - span;
 }
 
 PropertyList::Dictionary parse(std::string_view bytes) {

@@ -121,8 +121,18 @@ public:
     FileContents readFileStart(const fs::path& path, size_t count) override;
     bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error) override;
     FileStatus status(const fs::path& path) override;
+    std::unique_ptr<FileBlocks> openBlocks(const fs::path& path, size_t maxBytes, std::string& error) override {
+        return FileBlocks::openDirectly(path, maxBytes, error);
+    }
     FileLock lock(const fs::path& path, std::chrono::milliseconds wait) override;
     std::optional<std::vector<FolderEntry>> listFolder(const fs::path& path, std::string* error) override;
+    fs::path resolvePath(const fs::path& path) override {
+        std::error_code ec;
+        fs::path absolute = fs::absolute(path, ec);
+        if (ec) absolute = path;
+        if (fs::path real = fs::canonical(absolute, ec); !ec) return real;
+        return absolute.lexically_normal();
+    }
     fs::path executablePath() override;
 };
 
@@ -228,6 +238,7 @@ FileStatus RealFileSystem::status(const fs::path& path) {
     status.device = static_cast<uint64_t>(info.st_dev);
     status.inode = static_cast<uint64_t>(info.st_ino);
     status.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    status.changedNanoseconds = static_cast<int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
     return status;
 }
 

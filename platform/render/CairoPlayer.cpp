@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <cairo-svg.h>
@@ -24,6 +25,7 @@
 #define JUSK_LEAK_CHECKED 0
 #endif
 
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/render/FontConfiguration.h"
 #include "platform/render/Owners.h"
@@ -74,10 +76,13 @@ cairo_line_join_t join(ui::LineJoin j) {
 
 constexpr const char* kRsvgLibrary = "librsvg-2.so.2";
 
+// The largest image file read: the catalogue's images are some kilobytes.
+constexpr size_t kMaxImageBytes = size_t{16} << 20;
+
 // librsvg, opened on the first image drawn rather than linked: with the libraries it brings it adds
 // megabytes to every process that draws, and most drawings have no image.
 struct Rsvg {
-  decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+  decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
   decltype(&rsvg_handle_render_document) renderDocument = nullptr;
 };
 
@@ -86,11 +91,11 @@ const Rsvg* rsvg() {
     static Rsvg functions;
     void* handle = dlopen(kRsvgLibrary, RTLD_NOW | RTLD_LOCAL);
     if (handle) {
-      functions.newFromFile = reinterpret_cast<decltype(functions.newFromFile)>(dlsym(handle, "rsvg_handle_new_from_file"));
+      functions.newFromData = reinterpret_cast<decltype(functions.newFromData)>(dlsym(handle, "rsvg_handle_new_from_data"));
       functions.renderDocument =
           reinterpret_cast<decltype(functions.renderDocument)>(dlsym(handle, "rsvg_handle_render_document"));
     }
-    if (!functions.newFromFile || !functions.renderDocument) {
+    if (!functions.newFromData || !functions.renderDocument) {
       const char* why = dlerror();
       ui::logOnce("svglib", std::string("Images cannot be drawn: ") + kRsvgLibrary + " could not be loaded" +
                                 (why ? std::string(": ") + why : std::string()));
@@ -111,8 +116,15 @@ RsvgHandle* svgHandle(const std::string& file) {
   std::lock_guard lock(mutex);
   auto it = handles.find(file);
   if (it != handles.end()) return it->second;
+  // The bytes come through the file system door; librsvg only parses them.
+  const foundation::FileContents contents = foundation::readRegularFile(file, kMaxImageBytes);
+  if (!contents.bytes) {
+    ui::logOnce("svg:" + file, "Image file " + file + " could not be read: " + contents.error);
+    return nullptr;
+  }
   GError* error = nullptr;
-  RsvgHandle* handle = library->newFromFile(file.c_str(), &error);
+  RsvgHandle* handle = library->newFromData(reinterpret_cast<const guint8*>(contents.bytes->data()),
+                                            contents.bytes->size(), &error);
   const Owned<GError> failure(error);
   if (!handle) {
     ui::logOnce("svg:" + file,
@@ -129,7 +141,21 @@ cairo_surface_t* pngSurface(const std::string& file) {
   thread_local std::map<std::string, Owned<cairo_surface_t>> kept;
   auto it = kept.find(file);
   if (it != kept.end()) return it->second.get();
-  Owned<cairo_surface_t> surface(cairo_image_surface_create_from_png(file.c_str()));
+  // The bytes come through the file system door; cairo only decodes them.
+  const foundation::FileContents contents = foundation::readRegularFile(file, kMaxImageBytes);
+  if (!contents.bytes) {
+    ui::logOnce("png:" + file, "Image file " + file + " could not be read: " + contents.error);
+    return nullptr;
+  }
+  std::string_view unread = *contents.bytes;
+  const cairo_read_func_t read = [](void* closure, unsigned char* data, unsigned int length) {
+    auto* rest = static_cast<std::string_view*>(closure);
+    if (rest->size() < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, rest->data(), length);
+    rest->remove_prefix(length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  Owned<cairo_surface_t> surface(cairo_image_surface_create_from_png_stream(read, &unread));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     ui::logOnce("png:" + file, "Image file " + file + " could not be read: " +
                                    cairo_status_to_string(cairo_surface_status(surface.get())));

@@ -132,8 +132,8 @@ bool writeState(const std::string& path, const State& state) {
 }  // namespace
 
 WidgetCenter& WidgetCenter::shared() {
-    static WidgetCenter center;
-    return center;
+    return *foundation::Environment::current().instance<WidgetCenter>(
+        [] { return std::shared_ptr<WidgetCenter>(new WidgetCenter()); });
 }
 
 std::string WidgetCenter::stateFilePath() const {
@@ -145,14 +145,7 @@ std::string WidgetCenter::stateFilePath() const {
     // The folder the path names, resolved, so that the file lands beside the container and never
     // inside it ("group/." or "group/Documents/.." name the container itself).
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path folder = fs::absolute(container, ec);
-    if (ec) folder = container;
-    if (fs::path real = fs::canonical(folder, ec); !ec) {
-        folder = real;
-    } else {
-        folder = folder.lexically_normal();
-    }
+    fs::path folder = foundation::currentFileSystem()->resolvePath(container);
     while (!folder.has_filename() && folder != folder.root_path()) folder = folder.parent_path();
     return folder.string() + ".widgets.json";
 }

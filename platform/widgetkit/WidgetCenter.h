@@ -2,7 +2,7 @@
 // widgets the user has put on the home screen. The widget host keeps the installed widgets in a
 // small state file beside the app group's container ("<container>.widgets.json", the container's
 // path resolved first): the gallery and drawing verbs record what they show there. One shared
-// instance; any thread, any number of processes: each call reads the file afresh; an update holds
+// instance in each environment (foundation::Environment); any thread, any number of processes: each call reads the file afresh; an update holds
 // an advisory lock on "<state file>.lock" while it reads, changes and replaces the file, and the
 // file is replaced whole (foundation's atomic write), so readers never see half of it. An update
 // waits at most kLockWait in all for the other threads of its process and for another process's

@@ -19,7 +19,8 @@ namespace testsupport {
 
 class FaultyFileSystem final : public foundation::FileSystem {
 public:
-    enum class Operation { readFile, readFileStart, write, status, lock, listFolder, executablePath };
+    enum class Operation { readFile, readFileStart, openBlocks, write, status, lock, listFolder, resolvePath,
+                           executablePath };
 
     // A new one, made the file system of the current environment.
     static std::shared_ptr<FaultyFileSystem> install() {
@@ -48,6 +49,14 @@ public:
     foundation::FileContents readFileStart(const std::filesystem::path& path, size_t count) override {
         if (int err = faultFor(Operation::readFileStart, path)) return refusedRead(path, err);
         return real_->readFileStart(path, count);
+    }
+    std::unique_ptr<foundation::FileBlocks> openBlocks(const std::filesystem::path& path, size_t maxBytes,
+                                                       std::string& error) override {
+        if (int err = faultFor(Operation::openBlocks, path)) {
+            error = refusedRead(path, err).error;
+            return nullptr;
+        }
+        return real_->openBlocks(path, maxBytes, error);
     }
     bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) override {
         if (int err = faultFor(Operation::write, path)) {
@@ -79,6 +88,11 @@ public:
             return std::nullopt;
         }
         return real_->listFolder(path, error);
+    }
+    // A path that cannot be resolved (a link loop, a folder without permission) is only made absolute.
+    std::filesystem::path resolvePath(const std::filesystem::path& path) override {
+        if (faultFor(Operation::resolvePath, path)) return std::filesystem::absolute(path).lexically_normal();
+        return real_->resolvePath(path);
     }
     std::filesystem::path executablePath() override {
         if (faultFor(Operation::executablePath, {})) return {};

@@ -1,5 +1,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempDir.h"
@@ -282,13 +283,17 @@ TEST_F(SettingsTest, SaveLeavesAnUnreadableFileAlone) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<plist><dict>");
 }
 
-TEST_F(SettingsTest, FailedCopyIsReportedOnStandardOutput) {
+TEST_F(SettingsTest, FailedCopyIsLoggedNotWrittenToStandardOutput) {
     foundation::NSFileManager::defaultManager().setContainerOverride(container / "missing");
     Settings s;
+    foundation::LogCapture log;
     testing::internal::CaptureStdout();
     s.save();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Error: ", 0), 0u) << out;
+    EXPECT_EQ(out, "");  // standard output carries the JSON answers
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Error: ", 0), 0u) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("Settings"), std::string::npos) << log.lines()[0];
     EXPECT_FALSE(std::filesystem::exists(container / "missing"));
 }
 

@@ -104,6 +104,28 @@ TEST_F(Diary, RegisteredClassesAreCreatedForTheirEntity) {
     NSManagedObject::registerClassFactory("Meal", nullptr);
 }
 
+// The class registry is the environment's: a class registered in a test's environment is gone
+// with it, and one registered around it is not seen inside it.
+TEST_F(Diary, RegisteredClassesBelongToTheirEnvironment) {
+    auto typedMeal = [&] {
+        auto o = openStore();
+        return std::dynamic_pointer_cast<Meal>(o.context()->insertNewObjectForEntityForName("Meal")) != nullptr;
+    };
+    {
+        testsupport::ScopedEnvironment inner;
+        NSManagedObject::registerClass<Meal>("Meal");
+        EXPECT_TRUE(typedMeal());
+    }
+    EXPECT_FALSE(typedMeal());
+    NSManagedObject::registerClass<Meal>("Meal");
+    {
+        testsupport::ScopedEnvironment inner;
+        EXPECT_FALSE(typedMeal());
+    }
+    EXPECT_TRUE(typedMeal());
+    NSManagedObject::registerClassFactory("Meal", nullptr);
+}
+
 TEST_F(Diary, UnknownKeysAnswerNothingAndLogOnce) {
     auto o = openStore();
     auto day = o.context()->insertNewObjectForEntityForName("Day");
@@ -475,11 +497,11 @@ TEST_F(Diary, ReadingOnlySharesOneStateOfTheFileForAShortWhile) {
     // reader's state of the file is what keeps a checkpoint from copying it into the file.
     shell("'.dbconfig no_ckpt_on_close on' \"INSERT INTO ZMEAL (Z_ENT, Z_OPT, ZNAME) SELECT Z_ENT, 1, 'b' FROM ZMEAL LIMIT 1;\"");
     // Past the first state's time, the next read takes a new state of the file, no older than readAt.
-    std::this_thread::sleep_for(NSPersistentStore::kReadingTime + std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(NSPersistentStore::kReadTransactionReuseTime + std::chrono::milliseconds(20));
     const auto readAt = std::chrono::steady_clock::now();
     EXPECT_EQ(count(), 2u);
     const bool blocked = !checkpointed();
-    if (std::chrono::steady_clock::now() - readAt < NSPersistentStore::kReadingTime / 2) {
+    if (std::chrono::steady_clock::now() - readAt < NSPersistentStore::kReadTransactionReuseTime / 2) {
         EXPECT_TRUE(blocked);  // the reader's state of the file is still in use
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -530,7 +552,7 @@ namespace {
 
 // A store that was closed cleanly (no log, no index) is read as the file it is, without making
 // either: when another process then starts writing into a log, the reader's next state of the file
-// (after kReadingTime) goes through that log and shows what was saved.
+// (after kReadTransactionReuseTime) goes through that log and shows what was saved.
 TEST_F(Diary, AStoreReadWithoutALogSeesAWriterThatStartsLater) {
     {
         auto writer = openStore();
@@ -560,7 +582,7 @@ TEST_F(Diary, AStoreReadWithoutALogSeesAWriterThatStartsLater) {
                           "FROM ZMEAL LIMIT 1;\" 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
-    std::this_thread::sleep_for(NSPersistentStore::kReadingTime + std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(NSPersistentStore::kReadTransactionReuseTime + std::chrono::milliseconds(20));
     reader.context()->reset();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 }

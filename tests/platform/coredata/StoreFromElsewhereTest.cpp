@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace coredata;
 using testmodel::RawDB;
@@ -380,6 +381,58 @@ TEST(StoreFromElsewhere, PagesOfAWriterThatDidNotCommitAreNeverShown) {
             auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
             EXPECT_EQ(o.context()->countForFetchRequest(NSFetchRequest("Meal")), 400u);
         }
+    }
+}
+
+// A writer elsewhere holds the store's lock for a while, then lets go: a reader whose lock wait
+// (and read time) outlast the writer reads everything; one that waits less, or may read for less,
+// gives up and answers nothing.
+TEST(StoreFromElsewhere, AReaderWaitsForAWritersLockAsLongAsItsSettingsSay) {
+    using std::chrono::milliseconds;
+    const milliseconds held(600);
+    struct Case {
+        milliseconds readTime, lockWait;
+        size_t meals;
+    };
+    const Case cases[] = {
+        {milliseconds(8000), milliseconds(8000), 400},
+        {milliseconds(8000), milliseconds(100), 0},
+        {milliseconds(100), milliseconds(8000), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("read time " + std::to_string(c.readTime.count()) + " ms, lock wait " +
+                     std::to_string(c.lockWait.count()) + " ms");
+        TempDir dir;
+        auto model = testmodel::loadModel(dir);
+        const std::string path = dir.file("Test.sqlite");
+        makeMeals(model, path);
+        ASSERT_EQ(RawDB(path).value("PRAGMA journal_mode=DELETE"), "delete");
+        // A cache of two pages makes the writer spill its changes into the file, which takes the
+        // lock that keeps readers out.
+        RawDB writer(path);
+        ASSERT_TRUE(writer.exec("PRAGMA cache_size=2; BEGIN; UPDATE ZMEAL SET ZNAME = 'changed';"));
+        std::thread release([&] {
+            std::this_thread::sleep_for(held);
+            EXPECT_TRUE(writer.exec("ROLLBACK"));
+        });
+
+        testsupport::ScopedEnvironment environment;
+        StoreSettings settings;
+        settings.opensExistingStoresForReadingOnly = true;
+        settings.readTime = c.readTime;
+        settings.lockWait = c.lockWait;
+        environment->setSetting(settings);
+        const auto start = std::chrono::steady_clock::now();
+        size_t read = 0;
+        {
+            auto o = testmodel::open(model, {testmodel::sqliteDescription(path)});
+            read = o.context()->executeFetchRequest(NSFetchRequest("Meal")).size();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        release.join();
+        EXPECT_EQ(read, c.meals);
+        // Whoever read waited for the writer; whoever gave up waited its whole bound first.
+        EXPECT_GE(took, c.meals ? held : std::min(c.readTime, c.lockWait));
     }
 }
 

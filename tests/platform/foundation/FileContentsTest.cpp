@@ -57,7 +57,7 @@ TEST(FileContentsTest, BlocksReadThePartsOfTheFileThatWasOpened) {
     std::string error;
     auto blocks = FileBlocks::open(dir / "big", 1 << 20, error);
     ASSERT_NE(blocks, nullptr) << error;
-    EXPECT_EQ(blocks->status().st_size, 200000);
+    EXPECT_EQ(blocks->status().size, 200000u);
     write(dir / "other", std::string(200000, 'x'));
     std::filesystem::rename(dir / "other", dir / "big");
     struct Part { size_t at, n; };

@@ -132,6 +132,11 @@ Outcome attempt(Operation op, const std::filesystem::path& path) {
         const auto read = currentFileSystem()->readFileStart(path, 4);
         return {read.bytes.has_value(), read.error, read.missing};
     }
+    case Operation::openBlocks: {
+        std::string error;
+        const auto blocks = FileBlocks::open(path, 1024, error);
+        return {blocks != nullptr, error};
+    }
     case Operation::write: {
         std::string error;
         const bool ok = writeFileAtomically(path, "written", &error);
@@ -150,6 +155,7 @@ Outcome attempt(Operation op, const std::filesystem::path& path) {
         const bool ok = currentFileSystem()->listFolder(path, &error).has_value();
         return {ok, error};
     }
+    case Operation::resolvePath: break;  // gives no failure, only a path less resolved (WidgetCenterTest)
     case Operation::executablePath: return {!currentFileSystem()->executablePath().empty(), ""};
     }
     return {false, "unknown operation"};
@@ -168,7 +174,8 @@ TEST(FileSystemDoorTest, TheDoubleFailsEachOperationAsToldAndNothingElse) {
     } cases[] = {
         {Operation::readFile, EACCES, false, false},      {Operation::readFile, EIO, false, false},
         {Operation::readFile, ENOENT, true, false},       {Operation::readFileStart, EACCES, false, false},
-        {Operation::readFileStart, ENOENT, true, false},  {Operation::write, EACCES, false, false},
+        {Operation::readFileStart, ENOENT, true, false},  {Operation::openBlocks, EACCES, false, false},
+        {Operation::openBlocks, EIO, false, false},       {Operation::write, EACCES, false, false},
         {Operation::write, ENOSPC, false, false},         {Operation::write, EROFS, false, false},
         {Operation::status, EACCES, false, false},        {Operation::status, ELOOP, false, false},
         {Operation::lock, EACCES, false, false},          {Operation::lock, EWOULDBLOCK, false, true},

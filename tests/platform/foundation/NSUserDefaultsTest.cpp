@@ -1,13 +1,16 @@
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/BinaryPlist.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Mutations.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -245,6 +248,28 @@ TEST_F(UserDefaultsTest, DamagedSuiteFileReadsAsEmpty) {
     }
     std::ofstream(suitePath()) << "<plist><array><integer>1</integer></array></plist>";
     EXPECT_TRUE(NSUserDefaults("group.test").dictionaryRepresentation().empty());
+}
+
+// The suite is looked at and opened through the environment's file system: a suite that cannot
+// be looked at or opened (no permission, a disk error) reads as empty, and once it can again, as it is.
+TEST_F(UserDefaultsTest, ASuiteTheFileSystemRefusesReadsAsEmpty) {
+    using Operation = testsupport::FaultyFileSystem::Operation;
+    writeSuite({{"k", "v"}});
+    const std::pair<Operation, int> cases[] = {
+        {Operation::status, EACCES},
+        {Operation::openBlocks, EACCES},
+        {Operation::openBlocks, EIO},
+    };
+    for (const auto& [operation, err] : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(operation)) + " " + std::strerror(err));
+        NSUserDefaults d("group.test");
+        {
+            testsupport::ScopedEnvironment faulty;
+            testsupport::FaultyFileSystem::install()->fail(operation, suitePath(), err);
+            EXPECT_EQ(d.stringForKey("k"), std::nullopt);
+        }
+        EXPECT_EQ(d.stringForKey("k"), "v");
+    }
 }
 
 TEST(NSUserDefaults, NoContainerMeansEmptyAndNoWrites) {

@@ -3,6 +3,7 @@
 // image file drawn as nothing.
 #include "platform/render/CairoPlayer.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/render/Renderer.h"
 #include "tests/support/ExpectedFile.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
 
 using namespace ui;
 
@@ -145,6 +148,39 @@ TEST(CairoPlayer, SVGAndMissingImageFiles) {
   Png png(render::encodePNG(list, 1));
   expectPixel(png.pixel(5, 5), {1, 0, 0, 1});  // the fill under the missing image is untouched
   std::filesystem::remove_all(dir);
+}
+
+// Image files are read through the environment's file system: one it refuses is not drawn, and
+// the log says which file and why; once the file can be read, it is drawn.
+TEST(CairoPlayer, ImageFilesAreReadThroughTheFileSystemDoor) {
+  testsupport::TempDir dir;
+  DisplayList red;
+  red.size = {10, 10};
+  Path square;
+  square.addRect({{0, 0}, {10, 10}});
+  red.commands.push_back(FillPathCommand{square, {1, 0, 0, 1}});
+  ASSERT_TRUE(render::writePNG(red, 1, (dir / "red.png").string()));
+  std::ofstream(dir / "red.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                    "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+  for (const char* name : {"red.png", "red.svg"}) {
+    SCOPED_TRACE(name);
+    const std::string file = (dir / name).string();
+    DisplayList list;
+    list.size = {10, 10};
+    list.commands.push_back(DrawImageCommand{{{0, 0}, {10, 10}}, "red", file, std::nullopt});
+    {
+      testsupport::ScopedEnvironment environment;  // logs afresh
+      testsupport::FaultyFileSystem::install()->fail(testsupport::FaultyFileSystem::Operation::readFile, file, EACCES);
+      foundation::LogCapture log;
+      Png png(render::encodePNG(list, 1));
+      expectPixel(png.pixel(5, 5), {0, 0, 0, 0});
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find(file), std::string::npos) << log.lines()[0];
+      EXPECT_NE(log.lines()[0].find(std::strerror(EACCES)), std::string::npos) << log.lines()[0];
+    }
+    Png png(render::encodePNG(list, 1));
+    expectPixel(png.pixel(5, 5), {1, 0, 0, 1});
+  }
 }
 
 namespace {

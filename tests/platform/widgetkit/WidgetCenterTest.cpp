@@ -197,4 +197,36 @@ TEST_F(WidgetCenterTest, TheStateFileLiesBesideTheResolvedContainerAndMakesNoFol
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 
+// The container's path is resolved through the environment's file system: where it cannot
+// resolve a link, the state file lies beside the link's own name.
+TEST_F(WidgetCenterTest, TheContainerIsResolvedThroughTheFileSystemDoor) {
+    WidgetCenter::shared().setStateFilePath(std::nullopt);
+    const auto group = dir_ / "group", link = dir_ / "group-link";
+    std::filesystem::create_directories(group);
+    std::filesystem::create_directory_symlink(group, link);
+    environment_->setContainerOverride(link);
+    const std::pair<bool, std::filesystem::path> cases[] = {
+        {false, group},
+        {true, link},
+    };
+    for (const auto& [faulty, beside] : cases) {
+        testsupport::ScopedEnvironment environment;
+        if (faulty) testsupport::FaultyFileSystem::install()->fail(testsupport::FaultyFileSystem::Operation::resolvePath, link, ELOOP);
+        EXPECT_EQ(WidgetCenter::shared().stateFilePath(), beside.string() + ".widgets.json") << faulty;
+    }
+}
+
+// Each environment has its own centre: what a test's environment made ends with it.
+TEST(WidgetCenterShared, EachEnvironmentHasItsOwnCentre) {
+    testsupport::ScopedEnvironment outer;
+    WidgetCenter* const first = &WidgetCenter::shared();
+    EXPECT_EQ(&WidgetCenter::shared(), first);
+    {
+        testsupport::ScopedEnvironment inner;
+        EXPECT_NE(&WidgetCenter::shared(), first);
+        EXPECT_EQ(&WidgetCenter::shared(), &WidgetCenter::shared());
+    }
+    EXPECT_EQ(&WidgetCenter::shared(), first);
+}
+
 }  // namespace
