@@ -4,6 +4,11 @@
 when a table is large but the widget shows a few rows of it.
 
 usage: large_lists_container.py SAMPLE VARIANT [N]
+       large_lists_container.py --after-seed STORE VARIANT [N]
+
+The second form finishes a store that host-app seeded from the first form's description, for the
+variants whose texts would make the description pass host-app's 64 MiB limit on --from (choices:
+19 texts of 4 MB): it writes the long texts into the store itself.
 
 VARIANT is one of:
   sample      the sample container as it is
@@ -12,7 +17,9 @@ VARIANT is one of:
   fasts       N fasts that ended before today, in place of the sample's (default 100000)
   meals       N meals logged today (default 100000)
   name        the first favourite food's name made N bytes long (default 1000000)
-  servings    every favourite food's default serving and servings texts made N bytes long (default 10000000)
+  servings    every favourite food's default serving text made N bytes long (default 10000000); the
+              servings texts stay as they are, so that the description stays within host-app's
+              64 MiB limit on --from
   choices     19 meals logged today whose chosen serving texts are N bytes long (default 4000000)
   exercises   N exercises today (default 300000)
   eaten       the first favourite recipe eaten N times today (default 300000)
@@ -20,9 +27,10 @@ VARIANT is one of:
 import json
 import sys
 
+after_seed = sys.argv[1] == "--after-seed"
+if after_seed:
+    del sys.argv[1]
 sample, variant = sys.argv[1], sys.argv[2]
-description = json.load(open(sample))
-store = description["store"]
 DEFAULTS = {"name": 1000000, "servings": 10000000, "choices": 4000000, "exercises": 300000, "eaten": 300000,
             "unnamed": 300000}
 count = int(sys.argv[3]) if len(sys.argv) > 3 else DEFAULTS.get(variant, 100000)
@@ -40,6 +48,22 @@ def serving(i):
             "number_of_units": 1, "metric_serving_amount": 100, "metric_serving_unit": "g",
             "calories": 50 + i % 400, "carbohydrate": (i % 30) / 2, "protein": (i % 40) / 2, "fat": (i % 45) / 2}
 
+
+if after_seed:
+    if variant == "choices":
+        import sqlite3
+        db = sqlite3.connect(sample)
+        with db:
+            for i in range(19):
+                changed = db.execute("UPDATE ZJUSKMEAL SET ZCHOSENSERVINGJSON = ? WHERE ZUUID = ?",
+                                     (json.dumps(long_serving(i, count)), f"MC-{i:06d}")).rowcount
+                if changed != 1:
+                    sys.exit(f"the store has no meal MC-{i:06d}")
+        db.close()
+    sys.exit(0)
+
+description = json.load(open(sample))
+store = description["store"]
 
 if variant == "sample":
     pass
@@ -68,12 +92,12 @@ elif variant == "name":
 elif variant == "servings":
     for i, food in enumerate(store["FavoriteFood"]):
         food["defaultServingJSON"] = long_serving(i, count)
-        food["servingsJSON"] = [long_serving(i, count)]
 elif variant == "choices":
     foods = [f["ref"] for f in store["JuskFood"] if "ref" in f]
     store["JuskMeal"] += [{"juskDay": "today", "food": foods[i % len(foods)], "servingQuantity": 1 + i % 3,
                            "dailyBreakdown": 1 + i % 5, "timestamp": f"today {i % 12:02d}:{i % 60:02d}",
-                           "chosenServingJSON": long_serving(i, count), "uuid": f"MC-{i:06d}"} for i in range(19)]
+                           "chosenServingJSON": serving(i), "uuid": f"MC-{i:06d}"} for i in range(19)]
+    # The chosen servings are made `count` bytes long in the seeded store (--after-seed).
 elif variant == "exercises":
     store["JuskExerciseSession"] += [{"ref": f"bench-session-{i}", "unitValue": 1 + i % 7, "time": 10 + i % 50,
                                       "uuid": f"BS-{i:06d}"} for i in range(count)]
