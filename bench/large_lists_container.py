@@ -8,7 +8,7 @@ usage: large_lists_container.py SAMPLE VARIANT [N]
 
 The second form finishes a store that host-app seeded from the first form's description, for the
 variants whose texts would make the description pass host-app's 64 MiB limit on --from (choices:
-19 texts of 4 MB): it writes the long texts into the store itself.
+19 texts of 4 MB; eaten: 300,000 chosen servings): it writes those texts into the store itself.
 
 VARIANT is one of:
   sample      the sample container as it is
@@ -56,10 +56,19 @@ if after_seed:
         with db:
             for i in range(19):
                 changed = db.execute("UPDATE ZJUSKMEAL SET ZCHOSENSERVINGJSON = ? WHERE ZUUID = ?",
-                                     (json.dumps(long_serving(i, count)), f"MC-{i:06d}")).rowcount
+                                     (json.dumps(long_serving(i, count), separators=(",", ":")), f"MC-{i:06d}")).rowcount
                 if changed != 1:
                     sys.exit(f"the store has no meal MC-{i:06d}")
         db.close()
+    elif variant == "eaten":
+        import sqlite3
+        db = sqlite3.connect(sample)
+        with db:
+            changed = db.execute("UPDATE ZJUSKMEAL SET ZCHOSENSERVINGJSON = ? WHERE ZUUID LIKE 'ME-%'",
+                                 (json.dumps(serving(0), separators=(",", ":")),)).rowcount
+        db.close()
+        if changed != count:
+            sys.exit(f"the store has {changed} eaten meals, not {count}")
     sys.exit(0)
 
 description = json.load(open(sample))
@@ -109,7 +118,8 @@ elif variant == "eaten":
     foods = [f["ref"] for f in store["JuskFood"] if "ref" in f]
     store["JuskMeal"] += [{"juskDay": "today", "associatedRecipe": recipe["ref"], "food": foods[0],
                            "servingQuantity": 1, "dailyBreakdown": 1 + i % 5, "timestamp": "today 06:00",
-                           "chosenServingJSON": serving(0), "uuid": f"ME-{i:06d}"} for i in range(count)]
+                           "uuid": f"ME-{i:06d}"} for i in range(count)]
+    # Each meal's chosen serving, serving(0), is written in the seeded store (--after-seed).
 elif variant == "unnamed":
     store["JuskRecipe"] += [{"uuid": f"UNN-{i:06d}", "fatsecretID": 400000 + i, "favorite": True, "addedToDay": False,
                              "portionCount": 1} for i in range(count)]
