@@ -8,7 +8,8 @@ usage: large_lists_container.py SAMPLE VARIANT [N]
 
 The second form finishes a store that host-app seeded from the first form's description, for the
 variants whose texts would make the description pass host-app's 64 MiB limit on --from (choices:
-19 texts of 4 MB; eaten: 300,000 chosen servings): it writes those texts into the store itself.
+servings: 12 texts of 10 MB; choices: 19 texts of 4 MB; eaten: 300,000 chosen servings): it writes
+those texts into the store itself.
 
 VARIANT is one of:
   sample      the sample container as it is
@@ -17,9 +18,7 @@ VARIANT is one of:
   fasts       N fasts that ended before today, in place of the sample's (default 100000)
   meals       N meals logged today (default 100000)
   name        the first favourite food's name made N bytes long (default 1000000)
-  servings    every favourite food's default serving text made N bytes long (default 10000000); the
-              servings texts stay as they are, so that the description stays within host-app's
-              64 MiB limit on --from
+  servings    every favourite food's default serving and servings texts made N bytes long (default 10000000)
   choices     19 meals logged today whose chosen serving texts are N bytes long (default 4000000)
   exercises   N exercises today (default 300000)
   eaten       the first favourite recipe eaten N times today (default 300000)
@@ -50,7 +49,19 @@ def serving(i):
 
 
 if after_seed:
-    if variant == "choices":
+    if variant == "servings":
+        import sqlite3
+        db = sqlite3.connect(sample)
+        with db:
+            foods = [row[0] for row in db.execute("SELECT Z_PK FROM ZFAVORITEFOOD ORDER BY Z_PK")]
+            if not foods:
+                sys.exit("the store has no favourite food")
+            for i, pk in enumerate(foods):
+                db.execute("UPDATE ZFAVORITEFOOD SET ZDEFAULTSERVINGJSON = ?, ZSERVINGSJSON = ? WHERE Z_PK = ?",
+                           (json.dumps(long_serving(i, count), separators=(",", ":")),
+                            json.dumps([long_serving(i, count)], separators=(",", ":")), pk))
+        db.close()
+    elif variant == "choices":
         import sqlite3
         db = sqlite3.connect(sample)
         with db:
@@ -99,8 +110,7 @@ elif variant == "name":
     first["name"] = (first["name"] + " ") * (count // (len(first["name"]) + 1) + 1)
     first["name"] = first["name"][:count]
 elif variant == "servings":
-    for i, food in enumerate(store["FavoriteFood"]):
-        food["defaultServingJSON"] = long_serving(i, count)
+    pass  # every favourite food's serving texts are made `count` bytes long in the seeded store (--after-seed)
 elif variant == "choices":
     foods = [f["ref"] for f in store["JuskFood"] if "ref" in f]
     store["JuskMeal"] += [{"juskDay": "today", "food": foods[i % len(foods)], "servingQuantity": 1 + i % 3,
