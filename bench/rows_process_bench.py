@@ -32,6 +32,8 @@ def container(variant):
                            stdout=out, check=True)
         subprocess.run([hostapp, "seed", "--container", path, "--from", description, "--now", now, "--tz", "UTC"],
                        stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([sys.executable, os.path.join(here, "large_lists_container.py"), "--after-seed",
+                        os.path.join(path, "Documents", "Jusk.sqlite"), variant], check=True)
     return path
 
 
