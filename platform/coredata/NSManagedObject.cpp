@@ -123,6 +123,14 @@ std::optional<std::string> NSManagedObject::stringForKey(std::string_view key) c
     return std::nullopt;
 }
 
+std::optional<std::string_view> NSManagedObject::textForKey(std::string_view key) const {
+    const NSAttributeDescription* a = attribute(key);
+    if (!a) return std::nullopt;
+    fire();
+    if (const auto* s = std::get_if<std::string>(&values_[slot(a)])) return std::string_view(*s);
+    return std::nullopt;
+}
+
 std::optional<foundation::NSDate> NSManagedObject::dateForKey(std::string_view key) const {
     const NSAttributeDescription* a = attribute(key);
     if (!a) return std::nullopt;

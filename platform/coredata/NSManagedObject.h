@@ -107,6 +107,10 @@ public:
     // Attributes.
     foundation::NSNumber numberForKey(std::string_view key) const;
     std::optional<std::string> stringForKey(std::string_view key) const;
+    // The value of a text attribute where the object holds it, without a copy (a long text is read
+    // once, not once per use): valid until the object's values change or are read again. Nothing
+    // for an absent value, or for an attribute that holds no text.
+    std::optional<std::string_view> textForKey(std::string_view key) const;
     std::optional<foundation::NSDate> dateForKey(std::string_view key) const;
     std::optional<NSData> dataForKey(std::string_view key) const;
     AttributeValue valueForKey(std::string_view key) const;

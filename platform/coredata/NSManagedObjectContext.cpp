@@ -189,6 +189,18 @@ std::vector<NSManagedObjectPtr> NSManagedObjectContext::toManyTargets(const NSMa
     return out;
 }
 
+bool NSManagedObjectContext::enumerateSetValues(const NSManagedObject& owner, std::string_view key,
+                                                const std::vector<std::string>& keyPaths,
+                                                const std::function<bool(const StoredValues&)>& each, NSError* error) {
+    if (error) *error = NSError();
+    const NSRelationshipDescription* r = owner.relationship(key, true);
+    if (!r || owner.context_ != this || !owner.pk_ || !owner.store_) return true;
+    const NSRelationshipDescription* inv = r->inverseRelationship;
+    if (!inv || !coordinator_) return true;
+    processMerges();
+    return owner.store_->enumerateReferencing(*inv, r->destinationEntity, owner.pk_, keyPaths, each, error);
+}
+
 void NSManagedObjectContext::noteChanged(NSManagedObject* object) {
     if (object->state_ == NSManagedObject::State::saved) dirty_.insert(object);
 }

@@ -86,6 +86,18 @@ public:
     std::vector<NSManagedObjectPtr> executeFetchRequest(const NSFetchRequest& request, NSError* error = nullptr);
     uint64_t countForFetchRequest(const NSFetchRequest& request, NSError* error = nullptr);
 
+    // The values of `keyPaths` (attributes of the set's entity, or through its to-one relationships:
+    // "session.time") of each saved record of `owner`'s to-many relationship `key`, in the order
+    // the set holds them, handed to `each` one record at a time (false stops); no object is made
+    // and nothing is kept, so a set of any size reads in the same memory. Like a fetch of
+    // dictionaries on the platform, it reads the store as saved: changes pending in this context
+    // are not seen (walk `setForKey` when `hasChanges()`). `each` must not use this context.
+    // Throws NSException for a key path the set's entity does not have; false (with `error`) when
+    // the store could not be read; true with no call for an owner that is not saved or not of
+    // this context.
+    bool enumerateSetValues(const NSManagedObject& owner, std::string_view key, const std::vector<std::string>& keyPaths,
+                            const std::function<bool(const StoredValues&)>& each, NSError* error = nullptr);
+
     // A new object of the entity, inserted (nullptr for an unknown entity). Assigned to the first
     // loaded store whose configuration holds the entity when it is saved.
     NSManagedObjectPtr insertNewObjectForEntityForName(std::string_view entityName);

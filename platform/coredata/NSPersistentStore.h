@@ -40,9 +40,11 @@
 #include "platform/coredata/NSPersistentStoreDescription.h"
 #include "platform/coredata/ReadTransaction.h"
 #include "platform/coredata/StoreSchema.h"
+#include "platform/coredata/StoredValues.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,6 +131,16 @@ public:
     // Rows whose to-one `relationship` (declared on its entity) holds `pk`, by Z_PK.
     std::vector<Row> rowsReferencing(const NSRelationshipDescription& relationship, const NSEntityDescription* owner,
                                      int64_t pk);
+
+    // The values of `keyPaths` (attributes of `entity`, or through its to-one relationships:
+    // "session.time") of each row of `entity` whose to-one `relationship` holds `pk`, by Z_PK, as
+    // rowsReferencing finds them, handed to `each` one row at a time (false stops the read). No row
+    // is kept, so the memory a read takes does not grow with the rows. `each` must not read this
+    // store. Throws NSException for a key path `entity` does not have; false (with `error`) when
+    // the read failed or ran out of time.
+    bool enumerateReferencing(const NSRelationshipDescription& relationship, const NSEntityDescription* entity, int64_t pk,
+                              const std::vector<std::string>& keyPaths,
+                              const std::function<bool(const StoredValues&)>& each, NSError* error);
 
     struct PendingInsert {
         size_t index;

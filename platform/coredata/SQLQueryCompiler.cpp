@@ -106,6 +106,13 @@ SQLQueryCompiler::Resolved SQLQueryCompiler::resolve(const std::string& path) {
     }
 }
 
+std::string SQLQueryCompiler::column(const std::string& path, const NSAttributeDescription** attribute) {
+    Resolved r = resolve(path);
+    if (!r.attribute) unknown(path);
+    *attribute = r.attribute;
+    return r.sql;
+}
+
 NSPersistentStore::SQLValue SQLQueryCompiler::constantValue(const PredicateArgument& a) const {
     return std::visit(
         [](const auto& v) -> NSPersistentStore::SQLValue {

@@ -28,7 +28,11 @@ public:
     // The ORDER BY terms, ending in store order (by Z_PK), which alone orders without sort
     // descriptors and orders records the descriptors find equal.
     std::string orderBy(const std::vector<NSSortDescriptor>& sorts);
-    // The joins that the key paths of the condition and the order need, each with a leading space.
+    // The column of an attribute's key path (of the entity, or through its to-one relationships),
+    // for a select list; it throws for a key path that names no stored attribute.
+    std::string column(const std::string& path, const NSAttributeDescription** attribute);
+    // The joins that the key paths of the condition, the order and the columns need, each with a
+    // leading space.
     std::string joins() const;
     // The parameters of the condition, to bind from 1 on.
     std::vector<NSPersistentStore::SQLValue>& binds() { return binds_; }

@@ -1,5 +1,7 @@
 #include "platform/coredata/StoreBinding.h"
 
+#include "platform/coredata/StoredValues.h"
+
 #include "platform/coredata/NSManagedObjectModel.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/TextEncoding.h"
@@ -10,25 +12,31 @@
 
 namespace coredata {
 
-AttributeValue readValue(sqlite3_stmt* st, int col, const NSAttributeDescription& a) {
-    if (sqlite3_column_type(st, col) == SQLITE_NULL) return std::monostate{};
+foundation::NSNumber readNumber(sqlite3_stmt* st, int col, const NSAttributeDescription& a) {
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_NULL) return {};
     switch (a.attributeType) {
     case NSAttributeType::NSInteger16AttributeType:
     case NSAttributeType::NSInteger32AttributeType:
     case NSAttributeType::NSInteger64AttributeType:
-        if (sqlite3_column_type(st, col) == SQLITE_FLOAT)
-            return foundation::NSNumber::withDouble(sqlite3_column_double(st, col)).integerValue() ==
-                           0 && sqlite3_column_double(st, col) == 0
-                       ? foundation::NSNumber::withInteger(0)
-                       : foundation::NSNumber::withInteger(foundation::NSNumber::withDouble(sqlite3_column_double(st, col)).integerValue());
+        if (type == SQLITE_FLOAT)
+            return foundation::NSNumber::withInteger(foundation::NSNumber::withDouble(sqlite3_column_double(st, col)).integerValue());
         return foundation::NSNumber::withInteger(sqlite3_column_int64(st, col));
     case NSAttributeType::NSBooleanAttributeType:
-        return foundation::NSNumber::withBool(sqlite3_column_type(st, col) == SQLITE_FLOAT ? sqlite3_column_double(st, col) != 0
-                                                                                        : sqlite3_column_int64(st, col) != 0);
+        return foundation::NSNumber::withBool(type == SQLITE_FLOAT ? sqlite3_column_double(st, col) != 0
+                                                                   : sqlite3_column_int64(st, col) != 0);
     case NSAttributeType::NSDecimalAttributeType:
     case NSAttributeType::NSDoubleAttributeType: return foundation::NSNumber::withDouble(sqlite3_column_double(st, col));
     case NSAttributeType::NSFloatAttributeType:
         return foundation::NSNumber::withFloat(static_cast<float>(sqlite3_column_double(st, col)));
+    default: return {};
+    }
+}
+
+AttributeValue readValue(sqlite3_stmt* st, int col, const NSAttributeDescription& a) {
+    if (sqlite3_column_type(st, col) == SQLITE_NULL) return std::monostate{};
+    if (a.isNumeric()) return readNumber(st, col, a);
+    switch (a.attributeType) {
     case NSAttributeType::NSDateAttributeType: return foundation::NSDate(sqlite3_column_double(st, col));
     case NSAttributeType::NSBinaryDataAttributeType: {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, col));
@@ -72,6 +80,27 @@ int bindValue(sqlite3_stmt* st, int index, const NSPersistentStore::SQLValue& v,
         }
     };
     return std::visit(B{st, index, inserts}, v);
+}
+
+foundation::NSNumber StoredValues::number(size_t i) const {
+    return readNumber(statement_, first_ + static_cast<int>(i), *attributes_.at(i));
+}
+
+std::optional<std::string_view> StoredValues::bytes(size_t i) const {
+    const NSAttributeDescription& a = *attributes_.at(i);
+    const int col = first_ + static_cast<int>(i);
+    if (a.isNumeric() || a.attributeType == NSAttributeType::NSDateAttributeType) return std::nullopt;
+    switch (sqlite3_column_type(statement_, col)) {
+    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(statement_, col);
+        return std::string_view(static_cast<const char*>(p), p ? static_cast<size_t>(sqlite3_column_bytes(statement_, col)) : 0);
+    }
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement_, col));
+        return std::string_view(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(statement_, col)) : 0);
+    }
+    }
 }
 
 }  // namespace coredata

@@ -233,4 +233,41 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSR
     return rows;
 }
 
+bool NSPersistentStore::enumerateReferencing(const NSRelationshipDescription& relationship, const NSEntityDescription* entity,
+                                             int64_t pk, const std::vector<std::string>& keyPaths,
+                                             const std::function<bool(const StoredValues&)>& each, NSError* error) {
+    SQLQueryCompiler q(entity);
+    std::vector<const NSAttributeDescription*> attributes;
+    std::string select;
+    for (const std::string& path : keyPaths) {
+        const NSAttributeDescription* a = nullptr;
+        select += (select.empty() ? "" : ", ") + q.column(path, &a);  // may throw NSException
+        attributes.push_back(a);
+    }
+    if (select.empty()) select = "t0.Z_PK";
+    const NSEntityDescription* root = entity->rootEntity();
+    const std::string sql = "SELECT " + select + " FROM " + root->tableName() + " t0" + q.joins() + " WHERE t0." +
+                            relationship.columnName + " = ? AND " + entityFilter(entity, true) + " ORDER BY t0.Z_PK";
+    std::lock_guard lock(mutex_);
+    if (!readable(error)) return false;
+    ReadClock clock(*this);
+    beginReading();
+    sqlite3_stmt* st = prepare(sql, error);
+    if (!st) return false;
+    struct Reset {  // also when `each` throws
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    sqlite3_bind_int64(st, 1, pk);
+    const StoredValues values(st, 0, attributes);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (!each(values)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    if (rc != SQLITE_DONE) setError(error, storeError(NSSQLiteError, sqlite3_errmsg(db_), description_.URL(), rc));
+    return rc == SQLITE_DONE;
+}
+
 }  // namespace coredata

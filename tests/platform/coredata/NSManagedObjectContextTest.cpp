@@ -1,6 +1,7 @@
 #include "TestStore.h"
 
 #include "platform/foundation/NSDate.h"
+#include "platform/coredata/ReadDeadline.h"
 #include "platform/foundation/NSLog.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -652,4 +653,85 @@ TEST(RequiredValues, ASaveWithoutARequiredValueFailsAndWritesNothing) {
             EXPECT_EQ(raw.value("SELECT ZNAME || ZUNIT FROM ZFOOD"), "Eggg");
         }
     }
+}
+
+TEST_F(Diary, ASetsStoredValuesAreReadOneRecordAtATime) {
+    {
+        auto o = openStore();
+        auto ctx = o.context();
+        auto egg = ctx->insertNewObjectForEntityForName("Food");
+        egg->setString("name", "Egg");
+        auto day = ctx->insertNewObjectForEntityForName("Day");
+        auto other = ctx->insertNewObjectForEntityForName("Day");
+        for (int i = 0; i < 3; ++i) {
+            auto meal = ctx->insertNewObjectForEntityForName("Meal");
+            meal->setString("name", "meal " + std::to_string(i));
+            if (i != 1) meal->setNumber("quantity", NSNumber::withDouble(0.1 * (i + 1)));
+            meal->setNumber("isPlanned", NSNumber::withInteger(i));
+            meal->setDate("timestamp", NSDate(1000.0 + i));
+            meal->setObject("day", day);
+            if (i == 2) meal->setObject("food", egg);
+        }
+        auto elsewhere = ctx->insertNewObjectForEntityForName("Meal");
+        elsewhere->setString("name", "another day's");
+        elsewhere->setObject("day", other);
+        ASSERT_TRUE(ctx->save());
+    }
+    auto o = openStore();
+    auto ctx = o.context();
+    NSFetchRequest days("Day");
+    auto day = ctx->executeFetchRequest(days).at(0);
+    const std::vector<std::string> paths{"name", "quantity", "isPlanned", "food.name", "timestamp"};
+
+    struct Read {
+        std::optional<std::string> name, food;
+        NSNumber quantity, planned;
+        bool dateIsNoText;  // a date is neither a number nor a text
+    };
+    auto readAll = [&](const NSManagedObjectPtr& owner, size_t stopAfter = 100) {
+        std::vector<Read> out;
+        NSError error;
+        EXPECT_TRUE(ctx->enumerateSetValues(*owner, "meals", paths, [&](const StoredValues& v) {
+            EXPECT_EQ(v.size(), paths.size());
+            auto text = [&](size_t i) { return v.bytes(i) ? std::optional<std::string>(*v.bytes(i)) : std::nullopt; };
+            out.push_back({text(0), text(3), v.number(1), v.number(2), !v.bytes(4) && !v.number(4)});
+            return out.size() < stopAfter;
+        }, &error)) << error.description();
+        return out;
+    };
+
+    // The records of the set, in the order the objects come in, with the values the objects hold.
+    const auto read = readAll(day);
+    const auto meals = day->setForKey("meals");
+    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(meals.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read[i].name, meals[i]->stringForKey("name"));
+        EXPECT_EQ(read[i].quantity, meals[i]->numberForKey("quantity"));
+        EXPECT_EQ(read[i].planned, meals[i]->numberForKey("isPlanned"));
+        EXPECT_TRUE(read[i].dateIsNoText);
+    }
+    EXPECT_FALSE(read[1].quantity.has_value());
+    EXPECT_EQ(read[2].planned, NSNumber::withBool(true));
+    EXPECT_EQ(read[0].food, std::nullopt);
+    EXPECT_EQ(read[2].food, "Egg");
+
+    // `each` can stop the read; changes not saved yet are not seen; a key path the entity does
+    // not have throws; an owner with no record has nothing to read.
+    EXPECT_EQ(readAll(day, 1).size(), 1u);
+    meals[0]->setString("name", "renamed");
+    EXPECT_EQ(readAll(day)[0].name, "meal 0");
+    EXPECT_THROW(ctx->enumerateSetValues(*day, "meals", {"food.calories"}, [](const StoredValues&) { return true; }),
+                 NSException);
+    EXPECT_TRUE(readAll(ctx->insertNewObjectForEntityForName("Day")).empty());
+
+    // A read past the open deadline is not made: the store is left out, with its line.
+    foundation::LogCapture log;
+    ReadDeadline deadline(std::chrono::milliseconds(0));
+    NSError error;
+    EXPECT_FALSE(ctx->enumerateSetValues(*day, "meals", paths, [](const StoredValues&) { return true; }, &error));
+    EXPECT_FALSE(error.domain().empty());
+    EXPECT_TRUE(deadline.leftAStoreOut());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Unresolved error", 0), 0u) << log.lines()[0];
 }
