@@ -61,6 +61,6 @@ std::optional<std::string> FavoriteFood::descriptionServing() const {
 }
 
 std::vector<std::shared_ptr<JuskServingPresentable>> FavoriteFood::sortedServings() const {
-    if (sortedServingsCache_.empty()) sortedServingsCache_ = JuskServingPresentable::createServingsFromJSON(servingsJSON());
+    if (sortedServingsCache_.empty()) sortedServingsCache_ = JuskServingPresentable::createServingsFromJSON(textForKey("servingsJSON"));
     return sortedServingsCache_;
 }

@@ -4,6 +4,7 @@
 #include "store/JuskMeal.h"
 #include "store/JuskWeight.h"
 
+#include "platform/coredata/NSManagedObjectContext.h"
 #include "platform/foundation/NSLog.h"
 
 #include <cmath>
@@ -77,6 +78,19 @@ NSNumber JuskDay::getBurnedCaloriesWithFallbackWeight(const NSNumber& fallbackWe
     const NSNumber bodyWeight = weighIn ? weighIn->kg() : fallbackWeight;
     const NSNumber caloriesGoal = calculateCaloriesGoalFromWeightInKg(bodyWeight, bodyFatPercentage, activityLevel, goal);
     float burned = 0.0f;
+    // A day can hold any number of exercises: they are read straight from the store, one record at
+    // a time, unless this context has changes the store does not hold yet. A read that fails leaves
+    // the store out (with its line), and no exercise counts, as when the set cannot be read.
+    coredata::NSManagedObjectContext* context = managedObjectContext();
+    if (context && !context->hasChanges()) {
+        const bool read = context->enumerateSetValues(*this, "exercises", JuskExercise::kKeyPaths,
+                                                      [&](const coredata::StoredValues& stored) {
+                                                          const auto values = JuskExercise::valuesOf(stored);
+                                                          burned += JuskExercise::kcalValue(values, caloriesGoal).floatValue();
+                                                          return true;
+                                                      });
+        return NSNumber::withFloat(read ? burned : 0.0f);
+    }
     for (const auto& exercise : exercises()) burned += exercise->kcalValueForCaloriesGoal(caloriesGoal).floatValue();
     return NSNumber::withFloat(burned);
 }

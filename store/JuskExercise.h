@@ -10,6 +10,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace coredata {
+class StoredValues;
+}
 
 class JuskExercise : public coredata::NSManagedObject {
 public:
@@ -27,4 +32,17 @@ public:
 
     // Kilocalories of this exercise for a daily calorie goal (absent: the stored energy).
     foundation::NSNumber kcalValueForCaloriesGoal(const foundation::NSNumber& caloriesGoal) const;
+
+    // The stored numbers an exercise's energy comes from, its own and its session's (absent when
+    // it has no session), so that the energy can be worked out from a record read without an
+    // object (kKeyPaths, in the order of the fields).
+    struct Values {
+        foundation::NSNumber customExercise, fromHK, fromFitbit, unitEnum, coeff, met;
+        foundation::NSNumber customKcalValue, unitValue, time, choosenSubUnitEnum;
+    };
+    static const std::vector<std::string> kKeyPaths;
+    static Values valuesOf(const coredata::StoredValues& stored);
+    Values values() const;
+    // What kcalValueForCaloriesGoal answers for an exercise with these values.
+    static foundation::NSNumber kcalValue(const Values& v, const foundation::NSNumber& caloriesGoal);
 };

@@ -9,10 +9,10 @@ JuskFoodPresentable::Ptr JuskFoodPresentable::initWithFavoriteFood(const Favorit
     return fromSharedFields(food);
 }
 
-void JuskFoodPresentable::parseServings(const std::optional<std::string>& servingsJSON,
-                                        const std::optional<std::string>& defaultServingJSON) {
+void JuskFoodPresentable::parseServings(std::optional<std::string_view> servingsJSON,
+                                        std::optional<std::string_view> defaultServingJSON) {
     if (servingsJSON) {
-        if (JuskServingPresentable::readsServingsQuietly(*servingsJSON)) servingsJSON_ = servingsJSON;
+        if (JuskServingPresentable::readsServingsQuietly(*servingsJSON)) servingsJSON_ = std::string(*servingsJSON);
         else servings_ = JuskServingPresentable::createServingsFromJSON(servingsJSON);
     }
     if (defaultServingJSON) defaultServing_ = JuskServingPresentable::initWithJSONString(*defaultServingJSON);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FavoriteFood;
@@ -87,7 +88,9 @@ private:
     static Ptr fromSharedFields(const FoodRecord& food);
 
     // The serving texts of a record: servings when the text is there, the default serving likewise.
-    void parseServings(const std::optional<std::string>& servingsJSON, const std::optional<std::string>& defaultServingJSON);
+    // The texts are read where the record holds them: one too long for any serving is refused
+    // without a copy.
+    void parseServings(std::optional<std::string_view> servingsJSON, std::optional<std::string_view> defaultServingJSON);
 
     foundation::NSNumber reviewID_;
     foundation::NSNumber reviewState_;
@@ -132,7 +135,7 @@ JuskFoodPresentable::Ptr JuskFoodPresentable::fromSharedFields(const FoodRecord&
     f->meatVolume_ = food.meatVolume();
     f->isDrink_ = food.isDrink();
     f->isAI_ = food.isAI();
-    f->parseServings(food.servingsJSON(), food.defaultServingJSON());
+    f->parseServings(food.textForKey("servingsJSON"), food.textForKey("defaultServingJSON"));
     return f;
 }
 

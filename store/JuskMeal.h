@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class FavoriteFood;
 class JuskDay;
@@ -52,6 +53,8 @@ public:
     // food has none). Asked again with the same text, it answers the same serving without parsing
     // (or logging) again.
     std::shared_ptr<JuskServingPresentable> serving() const;
+    // Whether a chosen serving text is there (whatever it holds), without reading it.
+    bool hasChosenServing() const;
 
     foundation::NSNumber netCarbs() const;
     foundation::NSNumber carbs() const;
@@ -71,6 +74,15 @@ public:
     };
     Nutrients nutrients() const;
 
+    // The same arithmetic for a serving and a quantity read without an object (MealWalk).
+    static float quantityCoef(const JuskServingPresentable* serving, const foundation::NSNumber& servingQuantity);
+    static Nutrients nutrientsOf(const JuskServingPresentable* serving, const foundation::NSNumber& servingQuantity);
+    // One nutrient of the eaten portion: a serving field (`&JuskServingPresentable::fiber`) scaled
+    // by the quantity, or net carbohydrate when `field` is null.
+    using ServingField = const foundation::NSNumber& (JuskServingPresentable::*)() const;
+    static foundation::NSNumber nutrientOf(const JuskServingPresentable* serving, const foundation::NSNumber& servingQuantity,
+                                           ServingField field);
+
 private:
     // The serving last parsed, with the text it was parsed from and whether that was the chosen
     // serving's text or the food's default one.
@@ -81,14 +93,8 @@ private:
         std::string text;
         std::shared_ptr<JuskServingPresentable> serving;
     };
-    std::shared_ptr<JuskServingPresentable> parsedServing(std::string text, bool chosen) const;
+    std::shared_ptr<JuskServingPresentable> parsedServing(std::string_view text, bool chosen) const;
 
     mutable ParsedServing parsed_;
 
-    float quantityCoef(const JuskServingPresentable* serving) const;
-    template <class Field>
-    foundation::NSNumber scaled(Field field) const;
-    template <class Field>
-    foundation::NSNumber scaled(const JuskServingPresentable* serving, Field field) const;
-    foundation::NSNumber netCarbs(const JuskServingPresentable* serving) const;
 };

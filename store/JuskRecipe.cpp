@@ -1,6 +1,7 @@
 #include "store/JuskRecipe.h"
 
 #include "store/JuskMeal.h"
+#include "store/JuskServingPresentable.h"
 
 #include <cmath>
 
@@ -20,34 +21,39 @@ double JuskRecipe::eatenShare() const {
     return (eaten ? eaten.doubleValue() : 1.0) / portions();
 }
 
-NSNumber JuskRecipe::sum(NSNumber (JuskMeal::*nutrient)() const) const {
-    auto meals = eatenMeals();
-    if (meals.empty()) meals = ingredients();
+void JuskRecipe::walkSourceMeals(const std::function<void(const MealReading&)>& each) const {
+    // What was eaten of the recipe once anything was, else its ingredients. A store that cannot be
+    // read is left out (with its line) and the sums are 0, as for a recipe with no meals.
+    const std::optional<size_t> eaten = walkMeals(*this, "eatenMeals", each);
+    if (eaten && *eaten == 0) walkMeals(*this, "ingredients", each);
+}
+
+NSNumber JuskRecipe::sum(JuskMeal::ServingField field) const {
     double total = 0.0;
-    for (const auto& meal : meals) total += ((*meal).*nutrient)().doubleValue();
+    walkSourceMeals([&](const MealReading& meal) {
+        total += JuskMeal::nutrientOf(meal.serving, meal.servingQuantity, field).doubleValue();
+    });
     return NSNumber::withDouble(total);
 }
 
 JuskRecipe::Nutrients JuskRecipe::nutrients() const {
-    auto meals = eatenMeals();
-    if (meals.empty()) meals = ingredients();
     double calories = 0.0, protein = 0.0, carbs = 0.0, netCarbs = 0.0, fat = 0.0;
-    for (const auto& meal : meals) {
-        const JuskMeal::Nutrients n = meal->nutrients();
+    walkSourceMeals([&](const MealReading& meal) {
+        const JuskMeal::Nutrients n = JuskMeal::nutrientsOf(meal.serving, meal.servingQuantity);
         calories += n.calories.doubleValue();
         protein += n.protein.doubleValue();
         carbs += n.carbs.doubleValue();
         netCarbs += n.netCarbs.doubleValue();
         fat += n.fat.doubleValue();
-    }
+    });
     return {NSNumber::withDouble(calories), NSNumber::withDouble(protein), NSNumber::withDouble(carbs),
             NSNumber::withDouble(netCarbs), NSNumber::withDouble(fat)};
 }
 
-NSNumber JuskRecipe::netCarbs() const { return sum(&JuskMeal::netCarbs); }
-NSNumber JuskRecipe::carbs() const { return sum(&JuskMeal::carbs); }
-NSNumber JuskRecipe::fat() const { return sum(&JuskMeal::fat); }
-NSNumber JuskRecipe::calories() const { return sum(&JuskMeal::calories); }
-NSNumber JuskRecipe::protein() const { return sum(&JuskMeal::protein); }
-NSNumber JuskRecipe::fiber() const { return sum(&JuskMeal::fiber); }
-NSNumber JuskRecipe::sugarAlcohols() const { return sum(&JuskMeal::sugarAlcohols); }
+NSNumber JuskRecipe::netCarbs() const { return sum(nullptr); }
+NSNumber JuskRecipe::carbs() const { return sum(&JuskServingPresentable::carbohydrate); }
+NSNumber JuskRecipe::fat() const { return sum(&JuskServingPresentable::fat); }
+NSNumber JuskRecipe::calories() const { return sum(&JuskServingPresentable::calories); }
+NSNumber JuskRecipe::protein() const { return sum(&JuskServingPresentable::protein); }
+NSNumber JuskRecipe::fiber() const { return sum(&JuskServingPresentable::fiber); }
+NSNumber JuskRecipe::sugarAlcohols() const { return sum(&JuskServingPresentable::sugarAlcohols); }

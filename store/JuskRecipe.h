@@ -4,15 +4,18 @@
 // that fetched it and is read on its thread.
 #pragma once
 
+#include "store/JuskMeal.h"
+#include "store/MealWalk.h"
+
 #include "platform/coredata/NSManagedObject.h"
 #include "platform/foundation/NSNumber.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class JuskMeal;
 
 class JuskRecipe : public coredata::NSManagedObject {
 public:
@@ -48,13 +51,16 @@ public:
     foundation::NSNumber fiber() const;
     foundation::NSNumber sugarAlcohols() const;
 
-    // The five sums that the widgets show, from one walk over the source meals (each meal's serving
-    // read once): the same values as the getters above, each of which walks the meals again.
+    // The five sums that the widgets show, from one walk over the source meals: the same values as
+    // the getters above, each of which walks the meals again. However many meals there are, a walk
+    // keeps none of them (see MealWalk).
     struct Nutrients {
         foundation::NSNumber calories, protein, carbs, netCarbs, fat;
     };
     Nutrients nutrients() const;
 
 private:
-    foundation::NSNumber sum(foundation::NSNumber (JuskMeal::*nutrient)() const) const;
+    // Each meal of the recipe's sums, read once (see MealWalk).
+    void walkSourceMeals(const std::function<void(const MealReading&)>& each) const;
+    foundation::NSNumber sum(JuskMeal::ServingField field) const;
 };

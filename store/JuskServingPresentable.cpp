@@ -483,7 +483,7 @@ JuskServingPresentable::Ptr JuskServingPresentable::createEmptyServingPresentabl
 }
 
 std::vector<JuskServingPresentable::Ptr> JuskServingPresentable::createServingsFromJSON(
-    const std::optional<std::string>& json) {
+    std::optional<std::string_view> json) {
     if (!json) return {};
     if (json->size() > kLargestServingsText) {
         NSLog("Error parsing JSON: %@", tooLong(json->size(), kLargestServingsText));

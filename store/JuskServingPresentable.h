@@ -43,7 +43,7 @@ public:
     static Ptr createEmptyServingPresentable();
     // The servings of a JSON array, in order; no text or unreadable text gives none, and so does a
     // text longer than kLargestServingsText (with a log line).
-    static std::vector<Ptr> createServingsFromJSON(const std::optional<std::string>& json);
+    static std::vector<Ptr> createServingsFromJSON(std::optional<std::string_view> json);
     // Whether createServingsFromJSON reads `json` quietly: true only for a text of the usual flat
     // shape, which it reads without a log line. Looks the text over without building servings.
     static bool readsServingsQuietly(std::string_view json);

@@ -36,7 +36,7 @@ struct NutrientRow {
     double (*eaten)(const JuskDay&);
     double (*shareOfEnergy)(const JuskDay&);
     // Its amount in one meal, whose nutrients were read once for every row.
-    double (*mealAmount)(const JuskMeal& meal, const JuskMeal::Nutrients& nutrients, const WidgetSettings&);
+    double (*mealAmount)(const JuskMeal::Nutrients& nutrients, const WidgetSettings&);
 };
 
 inline constexpr NutrientRow kNutrientRows[] = {
@@ -46,21 +46,21 @@ inline constexpr NutrientRow kNutrientRows[] = {
      [](const Settings& s) { return s.goalCalories(); },
      [](const JuskDay& d) { return d.currentCalories().doubleValue(); },
      nullptr,
-     [](const JuskMeal&, const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.calories.doubleValue(); }},
+     [](const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.calories.doubleValue(); }},
     {NutrientType::protein, "protein", &FourCirclesWidgetData::proteinData, "ProteinWidget",
      [](const WidgetSettings&) -> std::string_view { return "protein"; },
      false,
      [](const Settings& s) { return s.goalProtein(); },
      [](const JuskDay& d) { return d.currentProteins().doubleValue(); },
      [](const JuskDay& d) { return d.getProteinPercentage(); },
-     [](const JuskMeal&, const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.protein.doubleValue(); }},
+     [](const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.protein.doubleValue(); }},
     {NutrientType::carbs, "carbs", &FourCirclesWidgetData::carbsData, "CarbsWidget",
      [](const WidgetSettings& s) -> std::string_view { return s.isNetCarbsOn ? "nCarbsCircle" : "carbs"; },
      false,
      [](const Settings& s) { return s.goalCarbs(); },
      [](const JuskDay& d) { return d.currentNetCarbs().doubleValue(); },
      [](const JuskDay& d) { return d.getCarbsPercentage(); },
-     [](const JuskMeal&, const JuskMeal::Nutrients& n, const WidgetSettings& s) {
+     [](const JuskMeal::Nutrients& n, const WidgetSettings& s) {
          return (s.isNetCarbsOn ? n.netCarbs : n.carbs).doubleValue();
      }},
     {NutrientType::fat, "fat", &FourCirclesWidgetData::fatData, "FatWidget",
@@ -69,7 +69,7 @@ inline constexpr NutrientRow kNutrientRows[] = {
      [](const Settings& s) { return s.goalFat(); },
      [](const JuskDay& d) { return d.currentFat().doubleValue(); },
      [](const JuskDay& d) { return d.getFatPercentage(); },
-     [](const JuskMeal&, const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.fat.doubleValue(); }},
+     [](const JuskMeal::Nutrients& n, const WidgetSettings&) { return n.fat.doubleValue(); }},
 };
 
 inline constexpr size_t kNutrientCount = std::size(kNutrientRows);

@@ -8,6 +8,7 @@
 #include "store/JuskFood.h"
 #include "store/JuskFoodPresentable.h"
 #include "store/JuskMeal.h"
+#include "store/MealWalk.h"
 #include "store/JuskRecipe.h"
 #include "store/JuskServingPresentable.h"
 #include "store/SharedPreference.h"
@@ -234,17 +235,17 @@ WidgetDataStore::MealShares WidgetDataStore::mealValues(const std::shared_ptr<Ju
 WidgetDataStore::AllMealShares WidgetDataStore::allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& s) {
     AllMealShares sums{};
     if (!day) return sums;
-    for (const auto& meal : day->meals()) {
-        if (!meal) continue;
-        const JuskMeal::Nutrients n = meal->nutrients();
-        auto slot = meal->dailyBreakdown();
+    // However many meals the day holds, none is kept (see MealWalk).
+    walkMeals(*day, "meals", [&](const MealReading& meal) {
+        const JuskMeal::Nutrients n = JuskMeal::nutrientsOf(meal.serving, meal.servingQuantity);
+        const auto& slot = meal.dailyBreakdown;
         int64_t index = slot ? slot.integerValue() : 0;
         bool inSlot = slot && slot.doubleValue() == static_cast<double>(index) && index >= 1 && index <= 4;
         const size_t at = inSlot ? static_cast<size_t>(index - 1) : 4;
         for (const NutrientRow& nutrient : kNutrientRows) {
-            sums[static_cast<size_t>(nutrient.type)][at] += nutrient.mealAmount(*meal, n, s);
+            sums[static_cast<size_t>(nutrient.type)][at] += nutrient.mealAmount(n, s);
         }
-    }
+    });
     return sums;
 }
 

@@ -11,8 +11,11 @@
 #include "widgetdata/Nutrients.h"
 #include "widgetdata/Settings.h"
 
+#include "store/JuskRecipe.h"
+
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +88,12 @@ private:
     NutrientData makeNutrientData(const std::shared_ptr<JuskDay>& day, NutrientType type, const WidgetSettings& settings,
                                   const MealShares& meals, double burned) const;
 
+    // A recipe's sums, walked once for this store's answers: a recipe in both the recent and the
+    // favourite list reads its meals once. The recipe is held with them, so its address is not
+    // reused while it is a key.
+    const JuskRecipe::Nutrients& recipeSums(const std::shared_ptr<JuskRecipe>& recipe) const;
+
     std::shared_ptr<Settings> settings_;
     std::optional<std::string> foodWidgetEmojiPlaceholder_;
+    mutable std::map<const JuskRecipe*, std::pair<std::shared_ptr<JuskRecipe>, JuskRecipe::Nutrients>> recipeSums_;
 };

@@ -90,8 +90,7 @@ std::vector<WidgetFood> WidgetDataStore::recentWidgetFoods() const {
     std::vector<std::shared_ptr<JuskAppMeal>> portions;
     for (const auto& meal : meals) {
         auto food = meal ? meal->food() : nullptr;
-        auto json = meal ? meal->chosenServingJSON() : std::nullopt;
-        if (!food || !json) continue;
+        if (!food || !meal->hasChosenServing()) continue;
         // The meal's serving is its chosen one here (the text is present), parsed once by the meal.
         auto portion = JuskAppMeal::initWithServingQuantity(meal->servingQuantity(),
                                                             JuskFoodPresentable::initWithJuskFood(*food), meal->serving(),
@@ -196,6 +195,12 @@ std::vector<std::shared_ptr<JuskAppMeal>> WidgetDataStore::favoritePortions(cons
     return portions;
 }
 
+const JuskRecipe::Nutrients& WidgetDataStore::recipeSums(const std::shared_ptr<JuskRecipe>& recipe) const {
+    auto it = recipeSums_.find(recipe.get());
+    if (it == recipeSums_.end()) it = recipeSums_.emplace(recipe.get(), std::make_pair(recipe, recipe->nutrients())).first;
+    return it->second.second;
+}
+
 std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std::shared_ptr<JuskRecipe>>& recipes,
                                                            bool isFavorite) const {
     if (recipes.empty()) return {};
@@ -207,7 +212,7 @@ std::vector<WidgetFood> WidgetDataStore::recipeWidgetFoods(const std::vector<std
         auto name = recipe->name();
         if (!name) continue;
         // The recipe's meals are walked once for the row's value and its info line.
-        const JuskRecipe::Nutrients sums = recipe->nutrients();
+        const JuskRecipe::Nutrients& sums = recipeSums(recipe);
         double factor = recipe->eatenShare();
         double nutrient = budget.isCarbsPriority
                               ? (budget.isNetCarbsMode ? sums.netCarbs : sums.carbs).doubleValue()

@@ -34,6 +34,11 @@ public:
     }
 
     const std::shared_ptr<DatastoreUtility>& utility() const { return utility_; }
+    // Saves what was made: the store then holds it, and the context has no changes left.
+    bool save() {
+        auto context = utility_->persistentContainer()->viewContext();
+        return context->save() && !context->hasChanges();
+    }
 
 private:
     std::shared_ptr<DatastoreUtility> utility_;

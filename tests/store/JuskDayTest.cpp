@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using foundation::LogCapture;
 using foundation::NSNumber;
@@ -149,6 +152,58 @@ TEST(JuskDayTest, BurnedEnergyUsesTheDaysWeighInElseTheFallback) {
     EXPECT_EQ(d->getBurnedCaloriesWithFallbackWeight(fallback, fat, 2, 1).floatValue(), c0 * 6.0f / 1440.0f * 45.0f);
 
     EXPECT_EQ(f.make<JuskDay>("JuskDay")->getBurnedCaloriesWithFallbackWeight(fallback, fat, 2, 1).floatValue(), 0.0f);
+}
+
+// Once saved, a day's exercises are read straight from the store, a record at a time, without
+// objects; the sum is the objects' sum to the last bit, and a change not saved yet is still seen.
+TEST(JuskDayTest, BurnedEnergyReadFromTheStoreIsThatOfTheObjects) {
+    EntityFactory f;
+    auto day = f.make<JuskDay>("JuskDay");
+    using Values = std::vector<std::pair<const char*, double>>;
+    auto set = [](const coredata::NSManagedObjectPtr& o, const Values& values) {
+        for (const auto& [key, value] : values) o->setNumber(key, NSNumber::withDouble(value));
+        return o;
+    };
+    struct Case {
+        Values exercise, session;  // no session at all when empty
+    };
+    const Case cases[] = {
+        {{{"unitEnum", 0}, {"met", 6.3}}, {{"time", 47.0}}},
+        {{{"unitEnum", 1}, {"coeff", 1.05}}, {{"unitValue", 7.3}, {"time", 41.0}}},
+        {{{"unitEnum", 1}, {"coeff", 0.9}}, {{"unitValue", 5.0}, {"time", 33.0}, {"choosenSubUnitEnum", 1}}},
+        {{{"unitEnum", 2}, {"coeff", 0.37}}, {{"unitValue", 120.0}, {"time", 13.0}}},
+        {{{"customExercise", 1}, {"met", 9.0}}, {{"customKcalValue", 250.25}, {"time", 60.0}}},
+        {{{"fromHK", 1}}, {{"customKcalValue", 99.9}}},
+        {{{"fromFitbit", 1}}, {}},  // a stored energy that is absent counts as 0
+        {{{"unitEnum", 0}, {"met", 4.0}}, {}},
+    };
+    for (const Case& c : cases) {
+        auto exercise = f.make<JuskExercise>("JuskExercise");
+        set(exercise, c.exercise);
+        if (!c.session.empty()) exercise->setObject("session", set(f.make<coredata::NSManagedObject>("JuskExerciseSession"), c.session));
+        day->addObject("exercises", exercise);
+    }
+    auto noGoal = f.make<JuskDay>("JuskDay");  // an unknown activity level: only stored energy counts
+    noGoal->addObject("exercises", f.make<JuskExercise>("JuskExercise", {{"unitEnum", int64_t{0}}, {"met", 5.0}}));
+    auto handMade = f.make<JuskExercise>("JuskExercise", {{"customExercise", true}});
+    handMade->setObject("session", f.make<coredata::NSManagedObject>("JuskExerciseSession", {{"customKcalValue", 42.0}}));
+    noGoal->addObject("exercises", handMade);
+
+    const NSNumber weight = NSNumber::withDouble(81.3), fat = NSNumber::withDouble(23.5);
+    auto burned = [&](const std::shared_ptr<JuskDay>& d, int64_t activity) {
+        LogCapture quiet;
+        return std::bit_cast<uint32_t>(d->getBurnedCaloriesWithFallbackWeight(weight, fat, activity, 3).floatValue());
+    };
+    const uint32_t byObjects = burned(day, 4), byObjectsWithoutGoal = burned(noGoal, 0);
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(burned(day, 4), byObjects);
+    EXPECT_EQ(burned(noGoal, 0), byObjectsWithoutGoal);
+    EXPECT_EQ(std::bit_cast<float>(byObjectsWithoutGoal), 42.0f);
+
+    auto extra = f.make<JuskExercise>("JuskExercise", {{"fromHK", true}});
+    extra->setObject("session", f.make<coredata::NSManagedObject>("JuskExerciseSession", {{"customKcalValue", 1000.0}}));
+    noGoal->addObject("exercises", extra);
+    EXPECT_EQ(std::bit_cast<float>(burned(noGoal, 0)), 1042.0f);
 }
 
 }  // namespace

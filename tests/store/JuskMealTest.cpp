@@ -207,4 +207,56 @@ TEST(JuskMealTest, RecipeReportsWhatWasEatenElseItsIngredients) {
     EXPECT_EQ(f.make<JuskRecipe>("JuskRecipe")->calories().doubleValue(), 0.0);
 }
 
+// Once saved, a recipe's meals are read straight from the store, a record at a time, without
+// objects: every sum is the one the objects gave, and a text met again is parsed (and logged)
+// once per walk instead of once per meal.
+TEST(JuskMealTest, RecipeSumsReadFromTheStoreAreThoseOfTheObjects) {
+    EntityFactory f;
+    auto food = f.make<JuskFood>("JuskFood", {{"defaultServingJSON", std::string(R"({"number_of_units": 2, "calories": 55.5,
+                                                                                    "carbohydrate": 3.3, "fat": 1.1})")}});
+    auto eaten = f.make<JuskRecipe>("JuskRecipe");
+    const char* servings[] = {R"({"number_of_units": 3, "calories": 301.7, "carbohydrate": 4.1, "fiber": 5.3,
+                                  "protein": 7.7, "fat": 1.9, "sugar_alcohols": 0.4})",
+                              R"({"number_of_units": 0, "calories": 88.8, "carbohydrate": 12.2, "fat": 3.3})",
+                              "{damaged", "{damaged", "{damaged", "", nullptr};
+    for (const char* chosen : servings) eaten->addObject("eatenMeals", meal(f, 1.7, chosen));
+    auto fromFood = meal(f, 0.6, nullptr);  // the food's default serving
+    fromFood->setObject("food", food);
+    eaten->addObject("eatenMeals", fromFood);
+    eaten->addObject("eatenMeals", f.make<JuskMeal>("JuskMeal"));  // no quantity, no serving
+    eaten->addObject("ingredients", meal(f, 100, R"({"number_of_units": 1, "calories": 1000})"));  // not counted
+    auto cooked = f.make<JuskRecipe>("JuskRecipe");
+    for (double q : {0.3, 1.1, 2.9}) cooked->addObject("ingredients", meal(f, q, servings[0]));
+    auto untouched = f.make<JuskRecipe>("JuskRecipe");
+
+    using Getter = NSNumber (JuskRecipe::*)() const;
+    const Getter getters[] = {&JuskRecipe::calories, &JuskRecipe::protein, &JuskRecipe::carbs, &JuskRecipe::netCarbs,
+                              &JuskRecipe::fat, &JuskRecipe::fiber, &JuskRecipe::sugarAlcohols};
+    auto all = [&](const std::shared_ptr<JuskRecipe>& r) {
+        std::vector<NSNumber> out;
+        for (Getter g : getters) out.push_back(((*r).*g)());
+        const auto n = r->nutrients();
+        for (const NSNumber& v : {n.calories, n.protein, n.carbs, n.netCarbs, n.fat}) out.push_back(v);
+        return out;
+    };
+    std::vector<std::vector<NSNumber>> byObjects;
+    {
+        LogCapture quiet;
+        for (const auto& r : {eaten, cooked, untouched}) byObjects.push_back(all(r));
+    }
+    ASSERT_TRUE(f.save());
+    LogCapture log;
+    EXPECT_EQ(all(eaten), byObjects[0]);
+    EXPECT_EQ(all(cooked), byObjects[1]);
+    EXPECT_EQ(all(untouched), byObjects[2]);
+    EXPECT_NE(byObjects[0][0].doubleValue(), 0.0);
+    // Eight walks over the eaten meals (seven getters, then all five at once), each saying once
+    // that "{damaged" and "" do not parse.
+    EXPECT_EQ(log.lines().size(), 8u * 2u);
+
+    // A change not saved yet is seen: the objects are walked again.
+    eaten->addObject("eatenMeals", meal(f, 1, R"({"number_of_units": 1, "calories": 1})"));
+    EXPECT_EQ(eaten->calories().doubleValue(), byObjects[0][0].doubleValue() + 1.0);
+}
+
 }  // namespace
