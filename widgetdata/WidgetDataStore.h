@@ -2,8 +2,9 @@
 // records: the day snapshot and the food widget's lists. A provider makes one for each snapshot or
 // timeline request, with a Settings object it has just read, and drops it when it has its answer.
 // Runs on the provider's calling thread; reads the store's view context there. Each answer (the
-// snapshot, a food list) has one deadline, the stores' read time, for all the reads it makes: an
-// answer that runs past it is the one of a container without a store, with one log line.
+// snapshot, a food list) has one deadline, the stores' read time, for all the reads it makes (and
+// no later than a deadline the caller opened for a whole request): an answer that runs past it is
+// the one of a container without a store, with one log line.
 #pragma once
 
 #include "widgetdata/FoodWidgetData.h"

@@ -4,6 +4,8 @@
 #include "widgetdata/WidgetDataStore.h"
 #include "widgets/FoodViews.h"
 
+#include "platform/coredata/ReadDeadline.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -13,6 +15,9 @@ std::optional<FourCirclesWidgetData> readDaySnapshot() {
 }
 
 FoodWidgetData readFoodWidgetData() {
+    // One deadline for the whole request: the two lists share the stores' read time (each list's
+    // own deadline ends no later), so that the request, not only each list, ends in bounded time.
+    coredata::ReadDeadline request;
     WidgetDataStore store(std::make_shared<Settings>());
     FoodWidgetData data;
     data.recentFoods = store.fetchRecentWidgetFoods();

@@ -16,7 +16,8 @@
 // holding it, both gone when this returns.
 std::optional<FourCirclesWidgetData> readDaySnapshot();
 // The food widget's lists for one request: recent, favourites (no more than a view shows), then
-// the empty-list text.
+// the empty-list text. Both lists read within one deadline, the stores' read time: a list that
+// runs past it is the empty one, with one line.
 FoodWidgetData readFoodWidgetData();
 
 // The start of the calendar day after `now`'s, in the device's time zone.
