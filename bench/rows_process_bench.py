@@ -3,7 +3,8 @@
 rows of it, or when a text is far longer than its place: each request runs over the sample
 container and over the same container grown in one direction (large_lists_container.py), both
 alternately; prints both medians, their ratio (limit 2, and 3 for a whole answer over many records) and
-the peak resident memory of each. ONLY=word runs only the cases whose title holds the word.
+the peak resident memory of each; both requests of a pair run on the same processor. ONLY=word runs
+only the cases whose title holds the word.
 
 usage: rows_process_bench.py EXTENSION HOST_APP STORES_DIR [RUNS]"""
 import os
@@ -48,10 +49,15 @@ def command(request, where, out):
     return cmd
 
 
-def timed(cmd):
+# The processors of a virtual machine need not be equally fast, nor stay so: both requests of a pair
+# run on one processor, and the pairs go round the processors this process may use.
+PROCESSORS = sorted(os.sched_getaffinity(0))
+
+
+def timed(cmd, processor):
     start = time.perf_counter()
     done = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                          text=True)
+                          text=True, preexec_fn=lambda: os.sched_setaffinity(0, {processor}))
     elapsed = time.perf_counter() - start
     if done.returncode != 0:
         sys.exit(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.strip()}")
@@ -88,11 +94,12 @@ with tempfile.TemporaryDirectory() as out:
             continue
         large = container(variant)
         base_times, large_times, base_peak, large_peak = [], [], 0, 0
-        for _ in range(runs):
-            t, m = timed(command(request, normal, out))
+        for run in range(runs):
+            processor = PROCESSORS[run % len(PROCESSORS)]
+            t, m = timed(command(request, normal, out), processor)
             base_times.append(t)
             base_peak = max(base_peak, m)
-            t, m = timed(command(request, large, out))
+            t, m = timed(command(request, large, out), processor)
             large_times.append(t)
             large_peak = max(large_peak, m)
         b, l = statistics.median(base_times), statistics.median(large_times)

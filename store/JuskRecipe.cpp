@@ -21,24 +21,24 @@ double JuskRecipe::eatenShare() const {
     return (eaten ? eaten.doubleValue() : 1.0) / portions();
 }
 
-void JuskRecipe::walkSourceMeals(const std::function<void(const MealReading&)>& each) const {
-    // What was eaten of the recipe once anything was, else its ingredients. A store that cannot be
-    // read is left out (with its line) and the sums are 0, as for a recipe with no meals.
+bool JuskRecipe::walkSourceMeals(const std::function<void(const MealReading&)>& each) const {
+    // What was eaten of the recipe once anything was, else its ingredients.
     const std::optional<size_t> eaten = walkMeals(*this, "eatenMeals", each);
-    if (eaten && *eaten == 0) walkMeals(*this, "ingredients", each);
+    if (!eaten) return false;
+    return *eaten > 0 || walkMeals(*this, "ingredients", each).has_value();
 }
 
 NSNumber JuskRecipe::sum(JuskMeal::ServingField field) const {
     double total = 0.0;
-    walkSourceMeals([&](const MealReading& meal) {
+    const bool read = walkSourceMeals([&](const MealReading& meal) {
         total += JuskMeal::nutrientOf(meal.serving, meal.servingQuantity, field).doubleValue();
     });
-    return NSNumber::withDouble(total);
+    return NSNumber::withDouble(read ? total : 0.0);
 }
 
 JuskRecipe::Nutrients JuskRecipe::nutrients() const {
     double calories = 0.0, protein = 0.0, carbs = 0.0, netCarbs = 0.0, fat = 0.0;
-    walkSourceMeals([&](const MealReading& meal) {
+    const bool read = walkSourceMeals([&](const MealReading& meal) {
         const JuskMeal::Nutrients n = JuskMeal::nutrientsOf(meal.serving, meal.servingQuantity);
         calories += n.calories.doubleValue();
         protein += n.protein.doubleValue();
@@ -46,6 +46,7 @@ JuskRecipe::Nutrients JuskRecipe::nutrients() const {
         netCarbs += n.netCarbs.doubleValue();
         fat += n.fat.doubleValue();
     });
+    if (!read) calories = protein = carbs = netCarbs = fat = 0.0;
     return {NSNumber::withDouble(calories), NSNumber::withDouble(protein), NSNumber::withDouble(carbs),
             NSNumber::withDouble(netCarbs), NSNumber::withDouble(fat)};
 }

@@ -60,7 +60,9 @@ public:
     Nutrients nutrients() const;
 
 private:
-    // Each meal of the recipe's sums, read once (see MealWalk).
-    void walkSourceMeals(const std::function<void(const MealReading&)>& each) const;
+    // Each meal of the recipe's sums, read once (see MealWalk). False when the store could not be
+    // read to the end (it is then left out, with its line): the sums are 0, as the objects would
+    // give with no meal read, not those of the meals read before it stopped.
+    bool walkSourceMeals(const std::function<void(const MealReading&)>& each) const;
     foundation::NSNumber sum(JuskMeal::ServingField field) const;
 };

@@ -19,8 +19,8 @@ namespace {
 const std::vector<std::string> kMealKeyPaths = {"chosenServingJSON", "food.defaultServingJSON", "servingQuantity",
                                                 "dailyBreakdown"};
 
-// The servings of one walk by their text: each text is parsed once. The texts kept are bounded in
-// all; past that a text is parsed each time it comes. Meals of one recipe or one food mostly come
+// The servings of one walk by their text: each text is parsed once. What is kept is bounded in
+// all; past that a text is parsed each time it comes, as each meal's own text would be. Meals of one recipe or one food mostly come
 // with the same text one after the other, so the last one is looked at first.
 class ServingsByText {
 public:
@@ -41,7 +41,7 @@ public:
         }
         JuskServingPresentable::Ptr serving = JuskServingPresentable::initWithJSONString(text);
         const JuskServingPresentable* answer = serving.get();
-        if (keptBytes_ + text.size() <= kKeptBytes) {
+        if (parsed_.size() < kKeptTexts && keptBytes_ + text.size() <= kKeptBytes) {
             keptBytes_ += text.size();
             auto* kept = &*parsed_.emplace(std::string(text), std::move(serving)).first;
             if (text == stored) last_ = kept;
@@ -62,7 +62,9 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     using Parsed = std::unordered_map<std::string, JuskServingPresentable::Ptr, Hash, std::equal_to<>>;
+    // At most a few megabytes in all: the texts, and a parsed serving (under a kilobyte) for each.
     static constexpr size_t kKeptBytes = 4 * 1024 * 1024;
+    static constexpr size_t kKeptTexts = 8192;
     Parsed parsed_;
     Parsed::value_type* last_ = nullptr;  // the last text found or kept, as stored
     size_t keptBytes_ = 0;

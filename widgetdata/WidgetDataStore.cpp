@@ -235,8 +235,9 @@ WidgetDataStore::MealShares WidgetDataStore::mealValues(const std::shared_ptr<Ju
 WidgetDataStore::AllMealShares WidgetDataStore::allMealValues(const std::shared_ptr<JuskDay>& day, const WidgetSettings& s) {
     AllMealShares sums{};
     if (!day) return sums;
-    // However many meals the day holds, none is kept (see MealWalk).
-    walkMeals(*day, "meals", [&](const MealReading& meal) {
+    // However many meals the day holds, none is kept (see MealWalk). A store that cannot be read
+    // to the end is left out: no meal counts, not those read before it stopped.
+    const bool read = walkMeals(*day, "meals", [&](const MealReading& meal) {
         const JuskMeal::Nutrients n = JuskMeal::nutrientsOf(meal.serving, meal.servingQuantity);
         const auto& slot = meal.dailyBreakdown;
         int64_t index = slot ? slot.integerValue() : 0;
@@ -245,8 +246,8 @@ WidgetDataStore::AllMealShares WidgetDataStore::allMealValues(const std::shared_
         for (const NutrientRow& nutrient : kNutrientRows) {
             sums[static_cast<size_t>(nutrient.type)][at] += nutrient.mealAmount(n, s);
         }
-    });
-    return sums;
+    }).has_value();
+    return read ? sums : AllMealShares{};
 }
 
 WidgetDataStore::MealShares WidgetDataStore::goalShares(const MealShares& values, double goal) {
