@@ -96,5 +96,4 @@ private:
     std::shared_ptr<JuskServingPresentable> parsedServing(std::string_view text, bool chosen) const;
 
     mutable ParsedServing parsed_;
-
 };

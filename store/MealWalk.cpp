@@ -7,8 +7,8 @@
 #include "platform/coredata/StoredValues.h"
 #include "platform/foundation/TextEncoding.h"
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +20,9 @@ const std::vector<std::string> kMealKeyPaths = {"chosenServingJSON", "food.defau
                                                 "dailyBreakdown"};
 
 // The servings of one walk by their text: each text is parsed once. What is kept is bounded in
-// all; past that a text is parsed each time it comes, as each meal's own text would be. Meals of one recipe or one food mostly come
-// with the same text one after the other, so the last one is looked at first.
+// all; past that a text is parsed each time it comes, as each meal's own text would be. Meals of
+// one recipe or one food mostly come with the same text one after the other, so the last one is
+// looked at first.
 class ServingsByText {
 public:
     const JuskServingPresentable* serving(std::string_view stored) {
