@@ -266,6 +266,9 @@ private:
     // Z_ENT of an entity in this file.
     int64_t entityNumber(const NSEntityDescription* entity) const;
     std::string entityFilter(const NSEntityDescription* entity, bool includesSubentities) const;
+    // The WHERE and ORDER BY of the rows of `entity` whose to-one `relationship` holds the one
+    // parameter, in store order: one condition, so that both ways of reading a set agree.
+    std::string referencingCondition(const NSRelationshipDescription& relationship, const NSEntityDescription* entity) const;
 
     std::shared_ptr<const NSManagedObjectModel> model_;
     NSPersistentStoreDescription description_;

@@ -90,17 +90,11 @@ std::optional<std::string_view> StoredValues::bytes(size_t i) const {
     const NSAttributeDescription& a = *attributes_.at(i);
     const int col = first_ + static_cast<int>(i);
     if (a.isNumeric() || a.attributeType == NSAttributeType::NSDateAttributeType) return std::nullopt;
-    switch (sqlite3_column_type(statement_, col)) {
-    case SQLITE_NULL: return std::nullopt;
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(statement_, col);
-        return std::string_view(static_cast<const char*>(p), p ? static_cast<size_t>(sqlite3_column_bytes(statement_, col)) : 0);
-    }
-    default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement_, col));
-        return std::string_view(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(statement_, col)) : 0);
-    }
-    }
+    if (sqlite3_column_type(statement_, col) == SQLITE_NULL) return std::nullopt;
+    // Texts and bytes as they are stored (a number in such a column as its text, as column_text
+    // gives it); an empty value may come without a pointer.
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(statement_, col));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(statement_, col))) : std::string_view();
 }
 
 }  // namespace coredata

@@ -213,12 +213,16 @@ std::vector<NSPersistentStore::Row> NSPersistentStore::rows(const NSEntityDescri
     return out;
 }
 
+std::string NSPersistentStore::referencingCondition(const NSRelationshipDescription& relationship,
+                                                    const NSEntityDescription* entity) const {
+    return " WHERE t0." + relationship.columnName + " = ? AND " + entityFilter(entity, true) + " ORDER BY t0.Z_PK";
+}
+
 std::vector<NSPersistentStore::Row> NSPersistentStore::rowsReferencing(const NSRelationshipDescription& relationship,
                                                                        const NSEntityDescription* owner, int64_t pk) {
     const NSEntityDescription* root = owner->rootEntity();
-    std::string sql = "SELECT " + layout(root).selectList + " FROM " + root->tableName() + " t0 WHERE t0." +
-                      relationship.columnName + " = ?";
-    sql += " AND " + entityFilter(owner, true) + " ORDER BY t0.Z_PK";
+    const std::string sql = "SELECT " + layout(root).selectList + " FROM " + root->tableName() + " t0" +
+                            referencingCondition(relationship, owner);
     std::lock_guard lock(mutex_);
     if (!readable(nullptr)) return {};
     ReadClock clock(*this);
@@ -246,8 +250,8 @@ bool NSPersistentStore::enumerateReferencing(const NSRelationshipDescription& re
     }
     if (select.empty()) select = "t0.Z_PK";
     const NSEntityDescription* root = entity->rootEntity();
-    const std::string sql = "SELECT " + select + " FROM " + root->tableName() + " t0" + q.joins() + " WHERE t0." +
-                            relationship.columnName + " = ? AND " + entityFilter(entity, true) + " ORDER BY t0.Z_PK";
+    const std::string sql =
+        "SELECT " + select + " FROM " + root->tableName() + " t0" + q.joins() + referencingCondition(relationship, entity);
     std::lock_guard lock(mutex_);
     if (!readable(error)) return false;
     ReadClock clock(*this);
