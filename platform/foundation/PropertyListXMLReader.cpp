@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace foundation::propertylist {
 
@@ -359,35 +360,31 @@ private:
         if (tagEnd >= text_.size()) return;
         const size_t markup = text_.find('<', tagEnd);
         const size_t length = (markup == std::string_view::npos ? text_.size() : markup) - tagEnd;
-        if (frame.kind == Kind::data) reserveData(frame.data, (length / 4 + 2) * 3);
-        else reserveString(frame.text, length);
+        if (frame.kind == Kind::data) reserve(frame.data, (length / 4 + 2) * 3);
+        else reserve(frame.text, length);
     }
-    // Room for `n` more bytes of text: at least twice the old room when it must grow, which the
-    // budget pays for whole (the old block's bytes are charged again: a little more than it costs).
-    void reserveString(std::string& text, size_t n) {
-        const size_t needed = text.size() + n;
-        if (needed <= text.capacity()) return;
-        const size_t room = std::max(needed, 2 * text.capacity());
-        if (!budget_.text(room)) return tooLarge();
-        text.reserve(room);
-    }
-    void reserveData(PropertyList::Data& data, size_t n) {
-        const size_t needed = data.size() + n;
-        if (needed <= data.capacity()) return;
-        const size_t room = std::max(needed, 2 * data.capacity());
-        if (!budget_.bytes(room)) return tooLarge();
-        data.reserve(room);
+    // Room for `n` more bytes of a text or of data: at least twice the old room when it must grow,
+    // which the budget pays for whole (the old block's bytes are charged again: a little more than
+    // it costs). A text is charged as a string, which keeps a short one within itself.
+    template <class Buffer>
+    void reserve(Buffer& buffer, size_t n) {
+        const size_t needed = buffer.size() + n;
+        if (needed <= buffer.capacity()) return;
+        const size_t room = std::max(needed, 2 * buffer.capacity());
+        const bool paid = std::is_same_v<Buffer, std::string> ? budget_.text(room) : budget_.bytes(room);
+        if (!paid) return tooLarge();
+        buffer.reserve(room);
     }
 
     void text(std::string_view s) {
         if (!error_.empty() || stack_.empty()) return;
         Frame& top = stack_.back();
         if (top.kind == Kind::data) {
-            reserveData(top.data, s.size() / 4 * 3 + 3);
+            reserve(top.data, s.size() / 4 * 3 + 3);
             if (!error_.empty()) return;
             if (!top.base64.add(s, top.data)) fail("malformed property list: bad <data>");
         } else if (holdsText(top.kind)) {
-            reserveString(top.text, s.size());
+            reserve(top.text, s.size());
             if (!error_.empty()) return;
             top.text += s;
         } else if (!trimXMLSpace(s).empty()) {
