@@ -28,7 +28,6 @@ class ReadDeadline;
 
 class JuskDay;
 class JuskFoodPresentable;
-class JuskRecipe;
 class JuskAppMeal;
 class JuskMeal;
 

@@ -171,14 +171,7 @@ TEST_F(WidgetViews, FourCirclesLines) {
 
 TEST_F(WidgetViews, OneCircleStates) {
     FourCirclesWidgetData d = day();
-    d.settings.isFastingWidgetOn = true;
-    d.waterData = WaterData{500, 2000};
-    FastingData f;
-    f.startDate = kNow.dateByAddingTimeInterval(-3600);
-    f.endDate = kNow.dateByAddingTimeInterval(15 * 3600);
-    f.goal = 16;
-    f.percent = f.absolutePercent = 1.0 / 16;
-    d.fastingData = f;
+    addWaterAndRunningFast(d);
 
     struct Case { const char* name; std::optional<FourCirclesWidgetData> data; std::optional<std::string> id;
                   std::optional<std::string> url; };

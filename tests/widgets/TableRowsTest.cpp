@@ -81,14 +81,7 @@ FourCirclesWidgetData aDay() {
         n.percentValue = 31 + static_cast<int64_t>(i);
         n.mealsPercents = {n.value / 2, 0, n.value / 2, 0, 0};
     }
-    d.settings.isFastingWidgetOn = true;
-    d.waterData = WaterData{500, 2000};
-    FastingData f;
-    f.startDate = kNow.dateByAddingTimeInterval(-3600);
-    f.endDate = kNow.dateByAddingTimeInterval(15 * 3600);
-    f.goal = 16;
-    f.percent = f.absolutePercent = 1.0 / 16;
-    d.fastingData = f;
+    addWaterAndRunningFast(d);
     return d;
 }
 

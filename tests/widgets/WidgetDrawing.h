@@ -6,6 +6,7 @@
 #include "platform/foundation/NSLocale.h"
 #include "platform/foundation/NSTimeZone.h"
 #include "platform/ui/Layout.h"
+#include "widgetdata/FourCirclesWidgetData.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,19 @@ namespace widget_drawing {
 
 inline const foundation::NSDate kNow = *foundation::NSDate::fromISO8601("2026-12-14T12:00:00Z");
 inline const std::string kScheme = std::string(HOST_APP_URL_SCHEME) + "://";
+
+// The day with its fasting line on, 500 of 2,000 ml drunk, and a 16-hour fast begun an hour
+// before kNow.
+inline void addWaterAndRunningFast(FourCirclesWidgetData& d) {
+    d.settings.isFastingWidgetOn = true;
+    d.waterData = WaterData{500, 2000};
+    FastingData f;
+    f.startDate = kNow.dateByAddingTimeInterval(-3600);
+    f.endDate = kNow.dateByAddingTimeInterval(15 * 3600);
+    f.goal = 16;
+    f.percent = f.absolutePercent = 1.0 / 16;
+    d.fastingData = f;
+}
 
 // English, UTC and the clock stopped at kNow for each test.
 class WidgetDrawingTest : public ::testing::Test {
